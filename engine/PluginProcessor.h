@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/LockFreeQueue.h"
+#include "engine/PointParams.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class ModulationCalculator;
+class TovrinFilter;
+
+class HalvexAudioProcessor : public juce::AudioProcessor
+{
+public:
+    HalvexAudioProcessor();
+    ~HalvexAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Tovrin 2"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Keeps the points ordered by X with the enabled ones first and their control points inside their
+    // segments. Message thread only; `dragging` asks for the light repair used while a handle moves.
+    void sortParamPointers (bool dragging);
+
+    juce::UndoManager undoManager;
+
+private:
+    // Created by createParameterLayout and handed to the processor once the tree exists.
+    std::unique_ptr<juce::AudioProcessorParameterGroup> graphGroup;
+
+public:
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::vector<PointParams> paramPointers;
+    std::shared_ptr<ModulationCalculator> modulationCalculator;
+    std::shared_ptr<TovrinFilter> filter;
+
+    LockFreeQueue outputLevelQueue, inputLevelQueue;
+    std::atomic<float> playPosition{0.0f};
+    std::atomic<bool> graphReady{false};
+
+    // Saved with the host state.
+    juce::Uuid midiId;
+    int gridX = 16, gridY = 16;
+    bool firstLoad = true;
+    juce::StringArray programNames;
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void bindPointParameters();
+
+    // Raw values of the global parameters the block processing reads.
+    std::atomic<float>* midiEnableValue = nullptr;
+    std::atomic<float>* midiCCValue = nullptr;
+    std::atomic<float>* midiChannelValue = nullptr;
+    std::atomic<float>* syncValue = nullptr;
+    std::atomic<float>* syncEnableValue = nullptr;
+    std::atomic<float>* timeValue = nullptr;
+    std::atomic<float>* ampValue = nullptr;
+    std::atomic<float>* ampModValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* mixModValue = nullptr;
+    std::atomic<float>* midiModeValue = nullptr;
+    std::atomic<float>* chainValue = nullptr;
+    std::atomic<float>* smoothValue = nullptr;
+
+    // Level followers and envelope smoothing; only the first channel's state is used.
+    juce::dsp::BallisticsFilter<float> inputFollower, outputFollower, envelopeSmoother;
+    juce::SmoothedValue<float> ampSmoother, ampModSmoother, mixSmoother;
+
+    juce::AudioBuffer<float> dryBuffer, dryLevelBuffer, levelRows;
+    int rowLength = 256;
+
+    std::vector<int> triggerOffsets;
+    std::vector<float> envelopeValues, smoothedEnvelope;
+
+    // Timing and envelope state carried from block to block.
+    juce::int64 samplePosition = 0;
+    int lastBlockSize = 0;
+    bool wasPlaying = false;
+    double hostBpm = 0.0;
+    int currentOffset = 0;
+    int lastOffset = 0;
+    int lastCycleLength = 0;
+    int fadeLength = 0;
+    int fadeCounter = 0;
+    float fadeStartValue = 0.0f;
+    float lastValidValue = 0.0f;
+    double previousPhase = 0.0;
+    double phase = 0.0;
+
+    // Visualiser counters.
+    int samplesSinceColumn = 0;
+    int samplesSinceRow = 0;
+    float outputLevel = 0.0f;
+    float inputLevel = 0.0f;
+
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexAudioProcessor)
+};
