@@ -1,0 +1,107 @@
+#include "HostedPlugin.h"
+
+namespace HostedPlugin
+{
+Host* Host::current = nullptr;
+
+std::string formatName (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+void PrintTo (Format format, std::ostream* stream)
+{
+    *stream << formatName (format);
+}
+
+Host::Host()
+{
+    formats.addFormat (new juce::VST3PluginFormat());
+    formats.addFormat (new juce::LV2PluginFormat());
+    current = this;
+}
+
+Host::~Host()
+{
+    current = nullptr;
+}
+
+const juce::PluginDescription* Host::find (Format format, juce::String& error)
+{
+    if (auto known = found.find (format); known != found.end())
+        return &known->second;
+
+    juce::AudioPluginFormat* pluginFormat = nullptr;
+    for (auto* candidate : formats.getFormats())
+        if (candidate->getName() == juce::String (formatName (format)))
+            pluginFormat = candidate;
+
+    if (pluginFormat == nullptr)
+    {
+        error = "this JUCE has no " + juce::String (formatName (format)) + " host";
+        return nullptr;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    if (format == Format::vst3)
+    {
+        // A VST3 is named by its bundle folder, two levels above the binary.
+        const auto bundle = juce::File (TOVRIN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+        pluginFormat->findAllTypesForFile (descriptions, bundle.getFullPathName());
+    }
+    else
+    {
+        // The LV2 host finds plug-ins by URI among the bundles in its search folders, so it is pointed at the
+        // folder that holds the freshly built bundle.
+        const auto bundle = juce::File (TOVRIN_LV2_BUNDLE_DIR);
+        pluginFormat->searchPathsForPlugins (
+            juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        pluginFormat->findAllTypesForFile (descriptions, TOVRIN_LV2_URI);
+    }
+
+    if (descriptions.isEmpty())
+    {
+        error = "the " + juce::String (formatName (format)) + " host found no plug-in in the built bundle";
+        return nullptr;
+    }
+
+    return &(found[format] = *descriptions.getFirst());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> Host::load (Format format, double sampleRate, int blockSize,
+                                                       juce::String& error)
+{
+    if (current == nullptr)
+    {
+        error = "no plug-in host is running";
+        return nullptr;
+    }
+
+    if (auto* description = current->find (format, error))
+        return current->formats.createPluginInstance (*description, sampleRate, blockSize, error);
+    return nullptr;
+}
+
+void letHostCatchUp()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (256) == name)
+            return parameter;
+    return nullptr;
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setBpm (bpm);
+    info.setIsPlaying (playing);
+    info.setTimeInSamples (timeInSamples);
+    info.setTimeSignature (TimeSignature{});
+    return info;
+}
+} // namespace HostedPlugin

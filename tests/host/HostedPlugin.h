@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+// Loads the shipped plug-in bundles the way a DAW does, through JUCE's own VST3 and LV2 hosting code.
+namespace HostedPlugin
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+std::string formatName (Format format);
+
+// Names the format in test names and failure messages.
+void PrintTo (Format format, std::ostream* stream);
+
+// Keeps JUCE's plug-in formats alive for a whole test run: create it after JUCE has started and let it go
+// before JUCE stops (the LV2 host owns a plug-in world that the instances share).
+class Host
+{
+public:
+    Host();
+    ~Host();
+
+    // A new instance of the built bundle in the given format, or null with the host's reason in `error`.
+    static std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize,
+                                                            juce::String& error);
+
+private:
+    const juce::PluginDescription* find (Format format, juce::String& error);
+
+    juce::AudioPluginFormatManager formats;
+    std::map<Format, juce::PluginDescription> found;
+    static Host* current;
+};
+
+// Gives the host's message thread time to take in what the plug-in reported from its last blocks: both
+// hosts hand parameter changes coming from the plug-in to the message thread asynchronously.
+void letHostCatchUp();
+
+// The parameter whose host-visible name is `name`, or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
+// A transport that plays at a fixed tempo; the test advances it after every block.
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override;
+
+    double bpm = 120.0;
+    bool playing = true;
+    juce::int64 timeInSamples = 0;
+};
+} // namespace HostedPlugin

@@ -1,0 +1,433 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+using HostedPlugin::Format;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+const char* const globalNames[] = {"Filter Mode",
+                                   "Filter Cutoff",
+                                   "Filter Resonance",
+                                   "Filter Cutoff Mod",
+                                   "Filter Resonance Mod",
+                                   "Amp",
+                                   "Amp Mod",
+                                   "Mix",
+                                   "Mix Mod",
+                                   "Midi Mode",
+                                   "MIDI Enable",
+                                   "MIDI CC",
+                                   "MIDI Channel",
+                                   "Graph Smoothing",
+                                   "Sidechain",
+                                   "Sync",
+                                   "Time",
+                                   "Sync Enable"};
+
+// Every name a host should list, in the order the plug-in declares them: the globals, then eight per point.
+std::vector<juce::String> expectedParameterNames()
+{
+    std::vector<juce::String> names (std::begin (globalNames), std::end (globalNames));
+    const char* const pointFields[] = {" Enabled ",   " Node X ",    " Node Y ",    " Curve 1 X ",
+                                       " Curve 1 Y ", " Curve 2 X ", " Curve 2 Y ", "Type "};
+    for (int point = 0; point < 100; ++point)
+        for (auto* field : pointFields)
+            names.push_back (field + juce::String (point));
+    return names;
+}
+
+// A point parameter is state, not something to automate; only its segment type is.
+bool expectedAutomatable (const juce::String& name)
+{
+    return !name.startsWithChar (' ');
+}
+
+// The plug-in's own parameters: the hosted list without what the format wrapper adds for the host (its
+// bypass switch; in VST3 also the program selector and one proxy per MIDI channel and controller number
+// that carries incoming CCs).
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : instance.getParameters())
+    {
+        const auto name = parameter->getName (256);
+        const bool midiControllerProxy =
+            name.startsWith ("MIDI CC ") && name.containsChar ('|') && !parameter->isAutomatable();
+        if (parameter != instance.getBypassParameter() && name != "Program" && !midiControllerProxy)
+            own.push_back (parameter);
+    }
+    return own;
+}
+
+template <typename Names>
+std::vector<juce::String> sorted (const Names& names)
+{
+    std::vector<juce::String> result (std::begin (names), std::end (names));
+    std::sort (result.begin(), result.end());
+    return result;
+}
+
+class HostedPluginTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = HostedPlugin::Host::load (GetParam(), sampleRate, blockSize, error);
+        if (instance == nullptr)
+        {
+            ADD_FAILURE() << "cannot load the " << HostedPlugin::formatName (GetParam())
+                          << " bundle: " << error;
+            return nullptr;
+        }
+        instance->setPlayHead (&playHead);
+        return instance;
+    }
+
+    void prepare (juce::AudioPluginInstance& instance)
+    {
+        instance.prepareToPlay (sampleRate, blockSize);
+        buffer.setSize (std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                        blockSize);
+    }
+
+    // One block on the play head's timeline: `mainInput` gives the sample for a channel and a time, the
+    // sidechain stays silent. The output is left in `buffer`.
+    void processBlock (juce::AudioPluginInstance& instance,
+                       const std::function<float (int channel, juce::int64 time)>& mainInput)
+    {
+        const int mainChannels = instance.getMainBusNumInputChannels();
+        buffer.clear();
+        for (int channel = 0; channel < mainChannels; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, mainInput (channel, playHead.timeInSamples + i));
+        midi.clear();
+        instance.processBlock (buffer, midi);
+        playHead.timeInSamples += blockSize;
+    }
+
+    // One block of silence, then time for the host to take in what the plug-in reported during it.
+    void settle (juce::AudioPluginInstance& instance)
+    {
+        processBlock (instance, [] (int, juce::int64) { return 0.0f; });
+        HostedPlugin::letHostCatchUp();
+    }
+
+    // Brings the host's view of the parameters up to date with changes the plug-in made itself (loading a
+    // preset, for one). A DAW takes them from the changes the plug-in reports with each block, and so does
+    // JUCE's LV2 host; its VST3 host hands them only to the plug-in's edit controller, so there the plug-in
+    // is given its own state back, after which the host reads every value from the controller.
+    void rereadParameters (juce::AudioPluginInstance& instance)
+    {
+        if (GetParam() != Format::vst3)
+            return;
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        instance.setStateInformation (state.getData(), (int)state.getSize());
+        HostedPlugin::letHostCatchUp();
+    }
+
+    // Writes a parameter the way a host's automation does (normalised value, host notified).
+    static bool set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue)
+    {
+        auto* parameter = HostedPlugin::findParameter (instance, name);
+        if (parameter == nullptr)
+        {
+            ADD_FAILURE() << "the host sees no parameter named \"" << name << "\"";
+            return false;
+        }
+        parameter->setValueNotifyingHost (normalisedValue);
+        return true;
+    }
+
+    static float valueOf (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        auto* parameter = HostedPlugin::findParameter (instance, name);
+        if (parameter == nullptr)
+        {
+            ADD_FAILURE() << "the host sees no parameter named \"" << name << "\"";
+            return std::nanf ("");
+        }
+        return parameter->getValue();
+    }
+
+    HostedPlugin::FixedTempoPlayHead playHead;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
+{
+    return HostedPlugin::formatName (info.param);
+}
+
+// What the shipped bundles show a host before any audio runs.
+
+TEST_P (HostedPluginTest, IsNamedTovrin2WithStereoMainBusesAndASidechainInput)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), "Tovrin 2");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_TRUE (instance->producesMidi());
+
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getBus (true, 1)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+}
+
+TEST_P (HostedPluginTest, ListsAll818ParametersByName)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const auto expected = expectedParameterNames();
+    const auto own = ownParameters (*instance);
+    EXPECT_EQ (own.size(), 818u);
+
+    std::vector<juce::String> names;
+    for (auto* parameter : own)
+        names.push_back (parameter->getName (256));
+
+    if (GetParam() == Format::vst3)
+    {
+        // VST3 keeps the declared order and the automatable flags.
+        EXPECT_EQ (names, expected);
+        for (auto* parameter : own)
+            EXPECT_EQ (parameter->isAutomatable(), expectedAutomatable (parameter->getName (256)))
+                << parameter->getName (256);
+    }
+    else
+    {
+        // LV2 describes parameters as an unordered set and has no automatable flag.
+        EXPECT_EQ (sorted (names), sorted (expected));
+    }
+
+    // Spot checks that read well in a failure report.
+    for (auto* name : {"Filter Mode", "Sync Enable", " Enabled 0", " Curve 1 X 10", "Type 99"})
+        EXPECT_NE (HostedPlugin::findParameter (*instance, name), nullptr) << name;
+}
+
+// Audio through the shipped binary.
+
+TEST_P (HostedPluginTest, NoiseComesOutFiniteAndWithoutDenormals)
+{
+    struct Setting
+    {
+        const char* label;
+        std::vector<std::pair<const char*, float>> parameters;
+    };
+    const Setting settings[] = {
+        {"as loaded", {}},
+        {"resonant band-pass swept by the envelope",
+         {{"Filter Mode", 2.0f / 3.0f},
+          {"Filter Resonance", 1.0f},
+          {"Filter Resonance Mod", 1.0f},
+          {"Filter Cutoff", 0.0f},
+          {"Filter Cutoff Mod", 1.0f},
+          {"Amp", 0.0f},
+          {"Amp Mod", 1.0f}}},
+        {"high-pass at the top of the range", {{"Filter Mode", 1.0f}, {"Filter Cutoff", 1.0f}}},
+    };
+
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE (setting.label);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance);
+        for (const auto& [name, value] : setting.parameters)
+            ASSERT_TRUE (set (*instance, name, value));
+
+        juce::Random random (1234);
+        int badSamples = 0;
+        // Noise, then silence: filters left ringing into silence are where denormals appear.
+        for (int block = 0; block < 200; ++block)
+        {
+            const bool noise = block < 40;
+            processBlock (*instance,
+                          [&] (int, juce::int64) { return noise ? random.nextFloat() * 2.0f - 1.0f : 0.0f; });
+            for (int channel = 0; channel < instance->getTotalNumOutputChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float sample = buffer.getSample (channel, i);
+                    if (!std::isfinite (sample) || std::fpclassify (sample) == FP_SUBNORMAL)
+                        ++badSamples;
+                }
+        }
+        EXPECT_EQ (badSamples, 0);
+    }
+}
+
+TEST_P (HostedPluginTest, StateRestoresEveryParameterInANewInstance)
+{
+    // Global and point parameters, as normalised values the host writes; each lies on its parameter's
+    // grid, so the plug-in keeps it exactly.
+    const std::pair<const char*, float> changes[] = {
+        {"Filter Resonance", 0.25f}, {"Sync", 0.5f},        {"Sidechain", 1.0f},
+        {" Node X 1", 0.375f},       {" Node Y 1", 0.625f}, {" Enabled 2", 1.0f},
+        {" Node X 2", 0.75f},        {"Type 2", 1.0f},      {" Curve 1 Y 99", 0.125f}};
+
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    prepare (*original);
+    settle (*original);
+    for (const auto& [name, value] : changes)
+        set (*original, name, value);
+    settle (*original);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+    prepare (*restored);
+    settle (*restored);
+
+    for (const auto& [name, value] : changes)
+        EXPECT_NEAR (valueOf (*restored, name), value, 1e-6) << name;
+
+    rereadParameters (*original);
+    std::map<juce::String, float> originalValues;
+    for (auto* parameter : ownParameters (*original))
+        originalValues[parameter->getName (256)] = parameter->getValue();
+    for (auto* parameter : ownParameters (*restored))
+        EXPECT_NEAR (parameter->getValue(), originalValues[parameter->getName (256)], 1e-6)
+            << parameter->getName (256);
+}
+
+// What a fresh instance starts from, its programs, and the envelope acting on the audio.
+class HostedPresetsAndEnvelopeTest : public HostedPluginTest
+{
+};
+
+TEST_P (HostedPresetsAndEnvelopeTest, FreshInstanceStartsFromTheInitPreset)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    settle (*instance);
+    rereadParameters (*instance);
+
+    EXPECT_NEAR (valueOf (*instance, "Amp"), 0.0f, 1e-6);              // 0 %
+    EXPECT_NEAR (valueOf (*instance, "Amp Mod"), 1.0f, 1e-6);          // +100 %
+    EXPECT_NEAR (valueOf (*instance, "Filter Mode"), 0.0f, 1e-6);      // "Off"
+    EXPECT_NEAR (valueOf (*instance, "Graph Smoothing"), 0.25f, 1e-6); // 5 ms of 0..20
+    EXPECT_NEAR (valueOf (*instance, "Type 1"), 0.5f, 1e-6);           // a quadratic curve from point 1
+    EXPECT_NEAR (valueOf (*instance, " Curve 1 Y 1"), 0.0f, 1e-6);
+}
+
+TEST_P (HostedPresetsAndEnvelopeTest, OffersTheFactoryPresetsAsPrograms)
+{
+    const juce::StringArray factoryNames{"Init",
+                                         "2 Bar Riser +",
+                                         "4 Bar Uplifter",
+                                         "Beating Sub",
+                                         "Croydub 2010",
+                                         "Dotted Francis",
+                                         "Fakechain 1",
+                                         "Fakechain 2",
+                                         "Fakechain 3",
+                                         "Fakechain 4",
+                                         "Funky Goat Horns",
+                                         "Gate Triplet",
+                                         "Gentle Vocal Chop",
+                                         "Laser Shots",
+                                         "Let's Dance",
+                                         "Mau6 Pads",
+                                         "Pancake Rise",
+                                         "Pumping HPF",
+                                         "Subchain",
+                                         "Trip Swing",
+                                         "Wuw Cha Chaa",
+                                         "Wuw Cha Chaa 2"};
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    juce::StringArray programNames;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        programNames.add (instance->getProgramName (i));
+
+    // VST3 keeps the program order; LV2 presets are an unordered set.
+    if (GetParam() == Format::vst3)
+        EXPECT_EQ (programNames, factoryNames);
+    else
+        EXPECT_EQ (sorted (programNames), sorted (factoryNames));
+}
+
+TEST_P (HostedPresetsAndEnvelopeTest, DcInputFollowsTheInitEnvelopeThroughTheGain)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    settle (*instance);
+
+    // Gain 0 where the envelope is 0 and 1 where it is 1, no filter, no smoothing, fully wet: the output is
+    // the input times the envelope.
+    ASSERT_TRUE (set (*instance, "Amp", 0.0f));
+    ASSERT_TRUE (set (*instance, "Amp Mod", 1.0f));
+    ASSERT_TRUE (set (*instance, "Filter Mode", 0.0f));
+    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
+    ASSERT_TRUE (set (*instance, "Mix", 1.0f));
+
+    // "Init" plays one cycle per eighth note: 250 ms at 120 bpm, 12000 samples at 48 kHz, aligned with the
+    // host's timeline, which starts a quarter cycle in so that a plug-in ignoring it would be caught. The
+    // rest of the first cycle lets the gain ramps and the start-up cross-fade settle; the second is measured.
+    constexpr int cycle = 12000;
+    playHead.timeInSamples = cycle / 4;
+    constexpr float dc = 0.5f;
+    std::vector<float> left, right;
+    while (playHead.timeInSamples < 2 * cycle)
+    {
+        const auto blockStart = playHead.timeInSamples;
+        processBlock (*instance, [] (int, juce::int64) { return dc; });
+        for (int i = 0; i < blockSize; ++i)
+            if (blockStart + i >= cycle && blockStart + i < 2 * cycle)
+            {
+                left.push_back (buffer.getSample (0, i));
+                right.push_back (buffer.getSample (1, i));
+            }
+    }
+    ASSERT_EQ (left.size(), (size_t)cycle);
+    EXPECT_EQ (left, right);
+
+    // Rising half: a straight line from (0, 0) to (0.5, 1), so the output is dc × 2 × phase.
+    for (int i = 0; i <= cycle / 2; i += 250)
+    {
+        const float phase = (float)i / cycle;
+        EXPECT_NEAR (left[(size_t)i], dc * 2.0f * phase, 1e-4) << "phase " << phase;
+    }
+
+    // Falling half: a quadratic curve from (0.5, 1) to (1, 0) bending through (0.5, 0). Its x runs as s²,
+    // so at phase 0.75 (u = 0.5) the sampled inversion interpolates between s = 0.7 (0.49) and s = 0.8
+    // (0.64): s = 0.7 + 0.01 / 0.15 × 0.1, and the value is (1 − s)² = 0.0860444.
+    const float sAtThreeQuarters = 0.7f + 0.01f / 0.15f * 0.1f;
+    EXPECT_NEAR (left[(size_t)(cycle * 3 / 4)], dc * (1.0f - sAtThreeQuarters) * (1.0f - sAtThreeQuarters),
+                 1e-4);
+    for (size_t i = cycle / 2 + 1; i < left.size(); ++i)
+        ASSERT_LE (left[i], left[i - 1] + 1e-6f) << "the falling half rises at sample " << i;
+    EXPECT_LT (left.back(), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2),
+                          formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPresetsAndEnvelopeTest,
+                          ::testing::Values (Format::vst3, Format::lv2), formatLabel);
+} // namespace
