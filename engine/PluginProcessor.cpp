@@ -1,6 +1,10 @@
 #include "engine/PluginProcessor.h"
 
+#include "engine/ModulationCalculator.h"
 #include "engine/ParameterIds.h"
+#include "engine/TovrinFilter.h"
+#include "state/FactoryPresets.h"
+#include "state/VarkelPresets.h"
 
 namespace
 {
@@ -39,6 +43,19 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     smoothValue = parameters.getRawParameterValue (id::smooth);
     samplePosition = 0;
     lastBlockSize = 0;
+
+    openSettings();
+
+    // Bound to the point records, which prepareToPlay fills; until then it evaluates to 0.
+    modulationCalculator = std::make_shared<ModulationCalculator> (paramPointers);
+
+    // The host's programs and the preset box list the factory presets in the same order.
+    programNames = FactoryPresets::names();
+    const auto factoryMenu = VarkelPresets::makeFactoryMenu (programNames);
+
+    // Last, because it starts listening to every parameter at once.
+    presetManager = std::make_unique<VarkelPresets> (parameters, getParameters(), factoryMenu, "Tovrin 2",
+                                                     ".tvrn2preset", programNames.size());
 }
 
 HalvexAudioProcessor::~HalvexAudioProcessor() = default;
@@ -60,12 +77,15 @@ void HalvexAudioProcessor::bindPointParameters()
 
 void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    firstLoad = false;
+    // A fresh instance starts from "Init"; a restored project keeps its parameters.
+    if (firstLoad.exchange (false))
+        presetManager->loadPreset ("Init", false);
 
     bindPointParameters();
 
     preparedSampleRate = sampleRate;
-    preparedBlockSize = juce::jmax (0, samplesPerBlock);
+    // At least one sample, so that an over-long block can always be cut into prepared-size pieces.
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
     preparedChannels = getMainBusNumOutputChannels();
     dryBuffer.setSize (preparedChannels, preparedBlockSize);
     dryBuffer.clear();
@@ -89,7 +109,27 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     smoothedEnvelope.assign ((size_t)preparedBlockSize, 0.0f);
     wasPlaying = false;
 
+    filter = std::make_shared<TovrinFilter> (parameters);
+    filter->prepare (sampleRate, preparedChannels);
+
     graphReady = true;
+
+    // The followers and the smoother only use their first channel, but need at least one to exist.
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)preparedBlockSize,
+                                      (juce::uint32)juce::jmax (1, preparedChannels)};
+    for (auto* follower : {&inputFollower, &outputFollower})
+    {
+        follower->prepare (spec);
+        follower->setAttackTime (0.0f);
+        follower->setReleaseTime (15.0f);
+    }
+
+    ampSmoother.reset (sampleRate, 0.1);
+    ampModSmoother.reset (sampleRate, 0.1);
+    mixSmoother.reset (sampleRate, 0.05);
+
+    envelopeSmoother.prepare (spec);
+    envelopeSmoother.reset();
 }
 
 bool HalvexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

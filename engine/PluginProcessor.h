@@ -12,6 +12,7 @@
 
 class ModulationCalculator;
 class TovrinFilter;
+class VarkelPresets;
 
 class HalvexAudioProcessor : public juce::AudioProcessor
 {
@@ -66,15 +67,56 @@ public:
     std::atomic<float> playPosition{0.0f};
     std::atomic<bool> graphReady{false};
 
-    // Saved with the host state.
+    // Saved with the host state. The host may call the state operations off the message thread, so the
+    // scalars are atomic and the identifier is read and written under stateLock.
     juce::Uuid midiId;
-    int gridX = 16, gridY = 16;
-    bool firstLoad = true;
+    std::atomic<int> gridX{16}, gridY{16};
+    std::atomic<bool> firstLoad{true};
     juce::StringArray programNames;
+    juce::CriticalSection stateLock;
+
+    // Per-user preferences (state/SettingsStore.h) and their mirrors, 1.0 or 0.0, for the editor's
+    // components. Change them with writeSetting so that mirror and store agree.
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::atomic<float> visualiser{1.0f}, snap{1.0f}, curveSnap{0.0f}, showToolbar{0.0f}, pencil{0.0f},
+        eraser{0.0f};
+    void writeSetting (std::atomic<float>* mirror, const juce::String& key, bool value);
+
+    // Listens to every parameter, so it is declared after the tree and destroyed before it.
+    std::unique_ptr<VarkelPresets> presetManager;
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void bindPointParameters();
+    void openSettings();
+
+    // Block processing (engine/ProcessBlock.cpp), in the order the audio flows.
+    struct HostPosition
+    {
+        double bpm = 120.0;
+        bool isPlaying = false;
+        juce::int64 timeInSamples = 0;
+    };
+
+    void clearUnusedOutputChannels (juce::AudioBuffer<float>& buffer);
+    void routeInputs (juce::AudioBuffer<float>& buffer);
+    HostPosition readHostPosition() const;
+    void processSection (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int startSample,
+                         int numSamples, HostPosition position);
+    void updateTimelinePosition (const HostPosition& position, int numSamples);
+    int currentCycleLength() const;
+    void computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
+                                int cycleLength);
+    void computeEnvelopeValues (int numSamples, int cycleLength);
+    void smoothEnvelope (int numSamples);
+    void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
+    void processAudio (juce::AudioBuffer<float>& main, int numSamples);
+    void copyDry (const juce::AudioBuffer<float>& main, int numSamples);
+    void applyGain (juce::AudioBuffer<float>& main, int numSamples);
+    void copyLevelSource (int numChannels, int numSamples);
+    void applyMix (juce::AudioBuffer<float>& main, int numSamples);
+    void publishPlayPosition (int numSamples, int cycleLength);
+    void feedVisualiser (const juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
 
     // Raw values of the global parameters the block processing reads.
     std::atomic<float>* midiEnableValue = nullptr;
@@ -115,6 +157,9 @@ private:
     float lastValidValue = 0.0f;
     double previousPhase = 0.0;
     double phase = 0.0;
+
+    // The controller value last sent in the current host block (-1: none yet).
+    int lastControllerValue = -1;
 
     // Visualiser counters.
     int samplesSinceColumn = 0;

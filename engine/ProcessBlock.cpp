@@ -1,13 +1,460 @@
+#include "engine/CycleTiming.h"
+#include "engine/ModulationCalculator.h"
+#include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "engine/TovrinFilter.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A host position this close to the one predicted from the previous block is jitter, not a jump.
+constexpr juce::int64 positionTolerance = 29;
+
+constexpr float crossFadeMsOnLengthChange = 50.0f;
+constexpr float crossFadeMsOnTrigger = 5.0f;
+
+// Views of part of a block refer to the host's channels without copying; the main bus has at most two.
+constexpr int maxMainChannels = 16;
+
+int samplesIn (double sampleRate, float ms)
+{
+    const auto samples = sampleRate / 1000.0 * (double)ms;
+    if (!(samples > 0.0))
+        return 0;
+    return samples >= (double)std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                              : (int)samples;
+}
+
+// The gain rule shared by the gain and mix stages: exactly 1 leaves the sample alone, exactly 0 silences
+// it, anything else scales it.
+inline void scaleSample (float& sample, float factor) noexcept
+{
+    if (factor == 1.0f)
+        return;
+    sample = factor == 0.0f ? 0.0f : sample * factor;
+}
+
+bool isTriggeringNoteOn (const juce::MidiMessageMetadata& event) noexcept
+{
+    return event.numBytes >= 3 && (event.data[0] & 0xF0) == 0x90 && event.data[2] != 0;
+}
+
+bool isOn (const std::atomic<float>* value) noexcept
+{
+    return value->load() >= 0.5f;
+}
+} // namespace
 
 void HalvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ignoreUnused (midiMessages);
     juce::ScopedNoDenormals noDenormals;
+    clearUnusedOutputChannels (buffer);
 
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-
-    if (!graphReady)
+    // Cleared by the editor while it rewrites many points at once; nothing exists before prepareToPlay.
+    if (!graphReady || filter == nullptr)
         return;
+
+    routeInputs (buffer);
+
+    // The per-sample state is sized for the block the host announced. A longer block is processed as
+    // consecutive blocks of that size, which is exactly what the host would have heard with smaller ones.
+    const auto position = readHostPosition();
+    const auto numSamples = buffer.getNumSamples();
+    lastControllerValue = -1;
+
+    int start = 0;
+    do
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        auto sectionPosition = position;
+        sectionPosition.timeInSamples += start;
+        processSection (buffer, midiMessages, start, length, sectionPosition);
+        start += length;
+    } while (start < numSamples);
+}
+
+void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages,
+                                           int startSample, int numSamples, HostPosition position)
+{
+    updateTimelinePosition (position, numSamples);
+    const auto cycleLength = currentCycleLength();
+    computeTriggerOffsets (midiMessages, startSample, numSamples, cycleLength);
+    computeEnvelopeValues (numSamples, cycleLength);
+    smoothEnvelope (numSamples);
+    sendMidiControllers (midiMessages, startSample, numSamples);
+
+    // Channels beyond the prepared count have no filter state or dry buffer; they pass through.
+    const auto numChannels = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels(),
+                                         preparedChannels, maxMainChannels);
+    auto main = juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), juce::jmax (0, numChannels),
+                                          startSample, numSamples);
+
+    processAudio (main, numSamples);
+    publishPlayPosition (numSamples, cycleLength);
+    feedVisualiser (main, numSamples, cycleLength);
+}
+
+//==============================================================================
+void HalvexAudioProcessor::clearUnusedOutputChannels (juce::AudioBuffer<float>& buffer)
+{
+    const auto end = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto channel = getTotalNumInputChannels(); channel < end; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer)
+{
+    const auto totalChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto mainInputs = juce::jmin (getMainBusNumInputChannels(), totalChannels);
+    const auto mainOutputs = juce::jmin (getMainBusNumOutputChannels(), totalChannels);
+
+    // The sidechain's channels follow the main input's in the host buffer.
+    const auto sidechainStart = getMainBusNumInputChannels();
+    const auto sidechainChannels =
+        getBusCount (true) > 1
+            ? juce::jlimit (0, juce::jmax (0, totalChannels - sidechainStart), getChannelCountOfBus (true, 1))
+            : 0;
+    const auto useSidechain = isOn (chainValue) && mainOutputs > 0 && sidechainChannels > 0;
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    // With a mono input and a stereo output the buffer's second channel is not main input (it belongs to
+    // the sidechain, or is silence): the mono input feeds both sides, as a user expects.
+    if (mainInputs == 1 && mainOutputs >= 2)
+    {
+        if (!useSidechain)
+        {
+            juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+            return;
+        }
+
+        if (sidechainChannels == 1)
+        {
+            // The mono sidechain replaces the left side only; the right keeps the main input.
+            for (int i = 0; i < numSamples; ++i)
+                std::swap (channels[0][i], channels[1][i]);
+            return;
+        }
+    }
+
+    if (!useSidechain)
+        return;
+
+    // Ascending order never overwrites a sidechain channel before it is read: each sits at or after the
+    // main channel it replaces.
+    const auto replaced = juce::jmin (mainOutputs, sidechainChannels);
+    for (int channel = 0; channel < replaced; ++channel)
+        juce::FloatVectorOperations::copy (channels[channel], channels[sidechainStart + channel], numSamples);
+}
+
+HalvexAudioProcessor::HostPosition HalvexAudioProcessor::readHostPosition() const
+{
+    // Fields the host leaves unset keep the defaults: 120 bpm, stopped, time 0.
+    HostPosition position;
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto info = hostPlayHead->getPosition())
+        {
+            if (const auto bpm = info->getBpm())
+                position.bpm = *bpm;
+            if (const auto time = info->getTimeInSamples())
+                position.timeInSamples = *time;
+            position.isPlaying = info->getIsPlaying();
+        }
+    }
+    return position;
+}
+
+//==============================================================================
+void HalvexAudioProcessor::updateTimelinePosition (const HostPosition& position, int numSamples)
+{
+    hostBpm = position.bpm;
+
+    if (position.isPlaying)
+    {
+        const auto predicted = samplePosition + lastBlockSize;
+        samplePosition = position.timeInSamples;
+        if (wasPlaying && samplePosition >= predicted - positionTolerance &&
+            samplePosition <= predicted + positionTolerance)
+            samplePosition = predicted;
+        wasPlaying = true;
+    }
+    else
+    {
+        // A stopped transport still runs the envelope, within a window long enough never to be noticed.
+        wasPlaying = false;
+        samplePosition += lastBlockSize;
+        samplePosition = CycleTiming::wrapPosition (
+            samplePosition, CycleTiming::stoppedWrapWindow (hostBpm, preparedSampleRate));
+    }
+
+    lastBlockSize = numSamples;
+}
+
+int HalvexAudioProcessor::currentCycleLength() const
+{
+    const auto lengthMs =
+        isOn (syncEnableValue) ? CycleTiming::syncedLengthMs (syncValue->load(), hostBpm) : timeValue->load();
+    return CycleTiming::lengthInSamples (lengthMs, preparedSampleRate);
+}
+
+void HalvexAudioProcessor::computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample,
+                                                  int numSamples, int cycleLength)
+{
+    // A note-on restarts the cycle at its sample: the offset cancels the timeline's phase there and holds
+    // until the next note-on. Events are in time order, so the offsets are filled between note-ons.
+    int filled = 0;
+    for (auto it = midiMessages.findNextSamplePosition (juce::jmax (0, startSample));
+         it != midiMessages.cend(); ++it)
+    {
+        const auto event = *it;
+        const auto sample = event.samplePosition - startSample;
+        if (sample >= numSamples)
+            break;
+        if (!isTriggeringNoteOn (event))
+            continue;
+
+        std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + sample, currentOffset);
+        currentOffset = (int)-((samplePosition + sample) % cycleLength);
+        filled = sample;
+    }
+    std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + numSamples, currentOffset);
+}
+
+void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLength)
+{
+    if (cycleLength != lastCycleLength)
+    {
+        fadeLength = samplesIn (preparedSampleRate, crossFadeMsOnLengthChange);
+        fadeCounter = 0;
+        lastCycleLength = cycleLength;
+    }
+
+    const auto triggerFadeLength = samplesIn (preparedSampleRate, crossFadeMsOnTrigger);
+    const auto& calculator = *modulationCalculator;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (triggerOffsets[(size_t)i] != lastOffset)
+        {
+            if (i > 0)
+                fadeStartValue = envelopeValues[(size_t)i - 1];
+            fadeLength = triggerFadeLength;
+            fadeCounter = 0;
+            lastOffset = triggerOffsets[(size_t)i];
+            previousPhase = 0.0;
+        }
+
+        const auto midiMode = (int)midiModeValue->load();
+        if (midiMode == ParameterIds::midiOff)
+            triggerOffsets[(size_t)i] = 0;
+
+        phase =
+            (double)((triggerOffsets[(size_t)i] + samplePosition + i) % cycleLength) / (double)cycleLength;
+
+        // One Shot holds the end of the cycle once it has wrapped, until a trigger resets previousPhase.
+        if (midiMode == ParameterIds::oneShot)
+        {
+            if (previousPhase > phase)
+                phase = 1.0;
+            previousPhase = phase;
+        }
+
+        auto value = calculator.getAmp ((float)phase);
+        if (fadeCounter < fadeLength)
+        {
+            const auto amount = (float)fadeCounter / (float)fadeLength;
+            value = value * amount + (1.0f - amount) * fadeStartValue;
+            ++fadeCounter;
+        }
+
+        // A half-finished rewrite of the points can produce anything; only valid values reach the audio.
+        if (value < 0.0f || value > 1.0f || std::isnan (value))
+        {
+            envelopeValues[(size_t)i] = lastValidValue;
+        }
+        else
+        {
+            envelopeValues[(size_t)i] = value;
+            lastValidValue = value;
+        }
+    }
+
+    if (fadeCounter >= fadeLength && numSamples > 0)
+        fadeStartValue = envelopeValues[(size_t)numSamples - 1];
+}
+
+void HalvexAudioProcessor::smoothEnvelope (int numSamples)
+{
+    const auto smoothMs = smoothValue->load();
+    envelopeSmoother.setAttackTime (smoothMs);
+    envelopeSmoother.setReleaseTime (smoothMs);
+
+    for (int i = 0; i < numSamples; ++i)
+        smoothedEnvelope[(size_t)i] = envelopeSmoother.processSample (0, envelopeValues[(size_t)i]);
+}
+
+void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample,
+                                                int numSamples)
+{
+    // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (!isOn (midiEnableValue))
+            continue;
+
+        const auto value = (int)(envelopeValues[(size_t)i] * 127.0f);
+        if (value == lastControllerValue)
+            continue;
+
+        const auto channel = juce::jlimit (0, 15, (int)midiChannelValue->load() - 1);
+        const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel),
+                                       (juce::uint8) ((int)midiCCValue->load() & 0x7F),
+                                       (juce::uint8) (value & 0x7F)};
+        midiMessages.addEvent (message, (int)sizeof (message), startSample + i);
+        lastControllerValue = value;
+    }
+}
+
+//==============================================================================
+void HalvexAudioProcessor::processAudio (juce::AudioBuffer<float>& main, int numSamples)
+{
+    copyDry (main, numSamples);
+    filter->process (main, smoothedEnvelope.data(), numSamples);
+    applyGain (main, numSamples);
+    copyLevelSource (main.getNumChannels(), numSamples);
+    applyMix (main, numSamples);
+}
+
+void HalvexAudioProcessor::copyDry (const juce::AudioBuffer<float>& main, int numSamples)
+{
+    for (int channel = 0; channel < main.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (channel), main.getReadPointer (channel),
+                                           numSamples);
+}
+
+void HalvexAudioProcessor::applyGain (juce::AudioBuffer<float>& main, int numSamples)
+{
+    // amp is the gain where the envelope is 0; ampMod moves it towards 1 (positive) or 0 (negative).
+    ampSmoother.setTargetValue (ampValue->load() / 100.0f);
+    ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
+
+    auto* const* channels = main.getArrayOfWritePointers();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto base = ampSmoother.getNextValue();
+        const auto depth = ampModSmoother.getNextValue();
+        const auto e = smoothedEnvelope[(size_t)i];
+        const auto gain = juce::jlimit (0.0f, 1.0f, base + depth * e * (depth < 0.0f ? base : 1.0f - base));
+
+        for (int channel = 0; channel < main.getNumChannels(); ++channel)
+            scaleSample (channels[channel][i], gain);
+    }
+}
+
+void HalvexAudioProcessor::copyLevelSource (int numChannels, int numSamples)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::copy (dryLevelBuffer.getWritePointer (channel),
+                                           dryBuffer.getReadPointer (channel), numSamples);
+}
+
+void HalvexAudioProcessor::applyMix (juce::AudioBuffer<float>& main, int numSamples)
+{
+    mixSmoother.setTargetValue (mixValue->load() / 100.0f);
+    const auto depth = mixModValue->load() / 100.0f;
+
+    auto* const* channels = main.getArrayOfWritePointers();
+    auto* const* dry = dryBuffer.getArrayOfWritePointers();
+    const auto numChannels = main.getNumChannels();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto base = mixSmoother.getNextValue();
+        const auto e = smoothedEnvelope[(size_t)i];
+
+        float wet;
+        if (depth >= 0.0f)
+            wet = (float)juce::jlimit (0.0, 1.0,
+                                       (double)base + (double)e * (double)depth * (1.0 - (double)base));
+        else
+            wet = juce::jlimit (0.0f, 1.0f, base + e * depth * base);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            scaleSample (dry[channel][i], 1.0f - wet);
+            scaleSample (channels[channel][i], wet);
+        }
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::add (channels[channel], dry[channel], numSamples);
+}
+
+//==============================================================================
+void HalvexAudioProcessor::publishPlayPosition (int numSamples, int cycleLength)
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto last = (size_t)numSamples - 1;
+    const auto cyclePosition = (samplePosition + numSamples - 1 + triggerOffsets[last]) % cycleLength;
+    playPosition = (float)cyclePosition / (float)cycleLength;
+}
+
+void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main, int numSamples,
+                                           int cycleLength)
+{
+    const auto numChannels = main.getNumChannels();
+    const auto samplesPerColumn = cycleLength / rowLength;
+    const auto samplesPerRow = preparedSampleRate / 30.0; // at most about 30 rows a second
+    auto* outputRow = levelRows.getWritePointer (0);
+    auto* inputRow = levelRows.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float outputSum = 0.0f, inputSum = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            outputSum += std::abs (main.getSample (channel, i));
+            inputSum += dryLevelBuffer.getSample (channel, i);
+        }
+
+        // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
+        auto outputMean = numChannels > 0 ? outputSum / (float)numChannels : 0.0f;
+        if (std::isnan (outputMean))
+            outputMean = 0.0f;
+        auto inputMean = numChannels > 0 ? std::abs (inputSum / (float)numChannels) : 0.0f;
+        if (std::isnan (inputMean))
+            inputMean = 0.0f;
+
+        outputLevel = outputFollower.processSample (0, outputMean);
+        inputLevel = inputFollower.processSample (0, inputMean);
+
+        ++samplesSinceRow;
+        ++samplesSinceColumn;
+        if (samplesSinceColumn < samplesPerColumn)
+            continue;
+
+        const auto cyclePosition = (samplePosition + i + triggerOffsets[(size_t)i]) % cycleLength;
+        const auto column = (int)((float)cyclePosition / (float)cycleLength * (float)rowLength);
+        if (column >= 0 && column < rowLength)
+        {
+            outputLevel = juce::jmin (outputLevel, 1.0f);
+            inputLevel = juce::jmin (inputLevel, 1.0f);
+            outputRow[column] = std::sqrt (outputLevel);
+            inputRow[column] = std::sqrt (inputLevel);
+        }
+
+        // Column 89 always hands over a row, so a slow cycle still shows progress once per cycle.
+        if (column == 89 || samplesSinceRow > samplesPerRow)
+        {
+            outputLevelQueue.push (outputRow, rowLength);
+            inputLevelQueue.push (inputRow, rowLength);
+            samplesSinceRow = 0;
+        }
+        samplesSinceColumn = 0;
+    }
 }

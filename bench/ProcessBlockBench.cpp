@@ -1,0 +1,215 @@
+#include "engine/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+// processBlock at 48 kHz, stereo, blocks of 512, in the cases that bound its cost, next to a reference R:
+// a JUCE state-variable filter whose cutoff and resonance are set every sample from a sine LFO. Every
+// case reports its time per stereo frame, its real-time factor (seconds of audio per second of CPU) and
+// its ratio to R.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numChannels = 2;
+
+void fillNoise (juce::AudioBuffer<float>& buffer, int seed)
+{
+    juce::Random random (seed);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+}
+
+void report (benchmark::State& state, double framesPerIteration)
+{
+    state.SetItemsProcessed ((int64_t)state.iterations() * (int64_t)framesPerIteration);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter ((double)state.iterations() * framesPerIteration * 1.0e-9,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter (
+        (double)state.iterations() * framesPerIteration / sampleRate, benchmark::Counter::kIsRate);
+}
+
+//==============================================================================
+void referenceModulatedFilter (benchmark::State& state)
+{
+    juce::AudioBuffer<float> noise (numChannels, blockSize);
+    fillNoise (noise, 1);
+
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    filter.prepare ({sampleRate, (juce::uint32)blockSize, (juce::uint32)numChannels});
+    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+
+    double lfoPhase = 0.0;
+    const double lfoStep = juce::MathConstants<double>::twoPi * 2.0 / sampleRate;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto lfo = (float)std::sin (lfoPhase);
+            lfoPhase += lfoStep;
+            filter.setCutoffFrequency (1000.0f + 800.0f * lfo);
+            filter.setResonance (1.0f + 0.5f * lfo);
+            left[i] = filter.processSample (0, left[i]);
+            right[i] = filter.processSample (1, right[i]);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    report (state, blockSize);
+}
+
+//==============================================================================
+struct Case
+{
+    int enabledPoints; // 0: the default envelope as the processor ships it
+    bool worst;
+};
+
+void setPlain (HalvexAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void setPoints (HalvexAudioProcessor& processor, int count)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto& point = processor.paramPointers[(size_t)i];
+        const auto enabled = i < count;
+        const auto x = enabled ? (float)i / (float)count : 1.0f;
+        const auto next = enabled ? (float)(i + 1) / (float)count : 1.0f;
+        const auto values = {std::pair{point.en, enabled ? 1.0f : 0.0f},
+                             std::pair{point.nodeX, x},
+                             std::pair{point.nodeY, enabled ? (float)((i * 37) % 11) / 10.0f : 1.0f},
+                             std::pair{point.cve1X, enabled ? x + (next - x) * 0.3f : 1.0f},
+                             std::pair{point.cve1Y, 0.8f},
+                             std::pair{point.cve2X, enabled ? x + (next - x) * 0.7f : 1.0f},
+                             std::pair{point.cve2Y, 0.2f}};
+        for (const auto& [parameter, value] : values)
+            parameter->setValueNotifyingHost (value);
+        point.cType->setValueNotifyingHost (point.cType->convertTo0to1 (enabled ? 2.0f : 0.0f));
+    }
+}
+
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (time);
+        return info;
+    }
+
+    juce::int64 time = 0;
+};
+
+void processorCase (benchmark::State& state, Case c)
+{
+    HalvexAudioProcessor processor;
+    PlayingHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    if (c.worst)
+    {
+        setPlain (processor, "mode", 1.0f);
+        setPlain (processor, "cutMod", 100.0f);
+        setPlain (processor, "resMod", 100.0f);
+        setPlain (processor, "smooth", 5.0f);
+        setPlain (processor, "mE", 1.0f);
+        setPlain (processor, "syncEn", 1.0f);
+        setPlain (processor, "sync", 10.0f); // "1/4": a cycle every 24000 samples
+    }
+    else
+    {
+        setPlain (processor, "mode", 0.0f);
+    }
+    if (c.enabledPoints > 0)
+        setPoints (processor, c.enabledPoints);
+
+    // The host's buffers: main stereo plus the stereo sidechain, and a MIDI buffer with room reserved.
+    juce::AudioBuffer<float> noise (4, blockSize), buffer (4, blockSize);
+    fillNoise (noise, 2);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+
+    // One second first, so the ramps and the first cross-fade are behind us.
+    for (int done = 0; done < (int)sampleRate; done += blockSize)
+    {
+        buffer.makeCopyOf (noise, true);
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        playHead.time += blockSize;
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        playHead.time += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    report (state, blockSize);
+}
+} // namespace
+
+BENCHMARK (referenceModulatedFilter)->Name ("R: modulated SVF reference")->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, defaultFilterOff, Case{0, false})
+    ->Name ("default envelope, filter off")
+    ->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})
+    ->Name ("worst case, 100 cubic points")
+    ->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name ("worst case, 2 cubic points")->MinTime (1.0);
+
+// Runs the benchmarks, then prints each case's cost as a ratio to the reference R.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+
+    class RatioReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+            for (const auto& run : runs)
+                if (run.run_type == Run::RT_Iteration)
+                    perFrame[run.benchmark_name()] = run.counters.at ("ns_per_frame");
+        }
+
+        std::map<std::string, double> perFrame;
+    };
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    const auto reference = reporter.perFrame.find ("R: modulated SVF reference/min_time:1.000");
+    if (reference == reporter.perFrame.end())
+        return 0;
+
+    std::printf ("\nCost per stereo frame relative to R (%.2f ns/frame):\n", reference->second);
+    for (const auto& [name, ns] : reporter.perFrame)
+        std::printf ("  %-50s %8.2f ns/frame  %6.3f x R  real-time factor %8.1f\n", name.c_str(), ns,
+                     ns / reference->second, 1.0e9 / (ns * sampleRate));
+    return 0;
+}

@@ -1,0 +1,385 @@
+#include "support/EngineSession.h"
+
+#include <gtest/gtest.h>
+
+// Runs the plug-in and the plain reference model of its engine over the same host sessions and demands
+// identical output: every sample, every MIDI byte, every play position and every level row.
+
+namespace
+{
+using namespace EngineSession;
+
+//==============================================================================
+// The sessions
+
+std::vector<Scenario> scenarios()
+{
+    std::vector<Scenario> list;
+    const auto add = [&] (const SessionBuilder& builder) { list.push_back (builder.build()); };
+
+    const auto tenPoints = randomPoints (10, -1, 1);
+    const auto triggers = [] (int first, int second) {
+        return MidiList{{first, noteOn()}, {second, noteOn (10)}};
+    };
+
+    // MIDI modes: note-ons mid-block, at a block's first and last sample, on any channel; velocity 0
+    // and note-offs trigger nothing; an event before the block start is skipped.
+    for (const auto& [name, midiMode] :
+         {std::pair{"MidiOff", 0.0f}, std::pair{"OneShot", 1.0f}, std::pair{"Retrigger", 2.0f}})
+    {
+        SessionBuilder session (std::string ("NoteOns") + name);
+        session.set (
+            [&] (Settings& s)
+            {
+                s.points = tenPoints;
+                s.midi = midiMode;
+                s.sync = 4; // 1/16: several wraps per trigger
+            });
+        session.blocks (3, 512)
+            .block (512, {{100, noteOn()}})
+            .blocks (2, 512)
+            .block (512, {{-5, noteOn()}, {0, noteOn (10)}})
+            .block (512, triggers (300, 301))
+            .block (512, {{50, noteOn (1, 0)}, {60, juce::MidiMessage::noteOff (1, 60)}})
+            .block (512, {{511, noteOn (16)}})
+            .blocks (12, 512)
+            .block (512, {{7, noteOn()}})
+            .blocks (4, 512);
+        add (session);
+    }
+
+    // Two note-ons exactly one cycle apart give the same offset: no new fade, no restart in One Shot.
+    add (SessionBuilder ("OneShotTriggersACycleApart")
+             .set (
+                 [] (Settings& s)
+                 {
+                     s.points = randomPoints (4, 1, 2);
+                     s.midi = 1;
+                     s.sync = 10; // 1/4 = 24000 samples at 120 bpm
+                 })
+             .block (1000, {{200, noteOn()}})
+             .blocks (23, 1000)
+             .block (1000, {{200, noteOn()}})
+             .blocks (30, 1000));
+
+    // Filter responses with the cutoff and resonance modulated both ways.
+    struct FilterCase
+    {
+        const char* name;
+        float mode, cutMod, resMod, cut, res;
+        double rate;
+    };
+    for (const auto& f : {FilterCase{"LowPassOpening", 1, 60, 40, 800, 30, 48000},
+                          FilterCase{"BandPassClosing", 2, -70, -50, 5000, 60, 48000},
+                          FilterCase{"HighPassFullRange", 3, 100, -100, 100, 100, 32000},
+                          FilterCase{"LowPassFullyOpenAt32k", 1, 100, 100, 15000, 0, 32000},
+                          FilterCase{"LowPassFullyClosed", 1, -100, 0, 21000, 10, 44100},
+                          FilterCase{"Off", 0, 80, 80, 300, 90, 48000}})
+    {
+        add (SessionBuilder (std::string ("Filter") + f.name)
+                 .rate (f.rate)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.mode = f.mode;
+                         s.cutMod = f.cutMod;
+                         s.resMod = f.resMod;
+                         s.cut = f.cut;
+                         s.res = f.res;
+                     })
+                 .blocks (40, 480));
+    }
+    add (SessionBuilder ("FilterModeSwitching")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = tenPoints;
+                     s.cutMod = -40;
+                     s.resMod = 30;
+                     s.cut = 2000;
+                 })
+             .blocks (5, 256)
+             .set ([] (Settings& s) { s.mode = 0; })
+             .blocks (5, 256)
+             .set ([] (Settings& s) { s.mode = 3; })
+             .blocks (5, 256)
+             .set ([] (Settings& s) { s.mode = 2; })
+             .blocks (5, 256)
+             .set ([] (Settings& s) { s.mode = 1; })
+             .blocks (5, 256));
+
+    // Point counts and segment shapes; a DC input with amp 0 and ampMod +100 puts the smoothed envelope
+    // itself on the output.
+    struct PointsCase
+    {
+        const char* name;
+        std::array<ReferenceEngine::Point, 100> points;
+    };
+    for (const auto& c :
+         {PointsCase{"OnePoint", pointsFrom ({{1, 0.0f, 0.3f}})}, PointsCase{"DefaultRamp", rampPoints()},
+          PointsCase{"TenQuadratic", randomPoints (10, 1, 3)},
+          PointsCase{"TenCubic", randomPoints (10, 2, 4)},
+          PointsCase{"HundredMixed", randomPoints (100, -1, 5)},
+          PointsCase{"HundredStraight", randomPoints (100, 0, 6)}})
+    {
+        add (SessionBuilder (std::string ("Envelope") + c.name)
+                 .constantInput()
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = c.points;
+                         s.mode = 0;
+                         s.amp = 0;
+                         s.ampMod = 100;
+                         s.smooth = 0;
+                         s.sync = 9;
+                     })
+                 .blocks (50, 512));
+    }
+
+    // A broken prefix and a flag that is not exactly 1 end the points where the evaluator stops.
+    {
+        auto points = randomPoints (6, -1, 7);
+        points[3].en = 0.5f;
+        add (SessionBuilder ("EnvelopeHalfEnabledPoint")
+                 .constantInput()
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = points;
+                         s.mode = 0;
+                         s.amp = 0;
+                         s.ampMod = 100;
+                     })
+                 .blocks (30, 512));
+    }
+
+    // Host positions: jitter within 29 samples is ignored, larger moves are taken over, in both
+    // directions, with a trigger offset in force (the phase may go negative).
+    add (SessionBuilder ("HostJumpsAndJitter")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = tenPoints;
+                     s.midi = 2;
+                 })
+             .block (512)
+             .block (512, {{40, noteOn()}})
+             .hostTime (1024 + 10)
+             .block (512)
+             .hostTime (1536 - 29)
+             .block (512)
+             .hostTime (2048 + 30)
+             .block (512)
+             .hostTime (1000000)
+             .blocks (3, 512)
+             .hostTime (500)
+             .blocks (6, 512)
+             .hostTime (470)
+             .blocks (3, 512));
+
+    // A stopped transport runs on freely and wraps at 50 cycles of "32 Bars"; starting and stopping.
+    const juce::int64 wrapWindow = 153600000; // 120 bpm, 48 kHz
+    add (SessionBuilder ("StoppedTransport")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = tenPoints;
+                     s.sync = 6; // 1/16 D: 9000 samples, so the wrap moves the phase
+                 })
+             .playing (false)
+             .blocks (20, 500)
+             .playing (true)
+             .hostTime (wrapWindow - 1700)
+             .blocks (2, 500)
+             .playing (false)
+             .blocks (10, 500)
+             .playing (true)
+             .hostTime (0)
+             .blocks (5, 500));
+    add (SessionBuilder ("NoPlayHead")
+             .set ([&] (Settings& s) { s.points = tenPoints; })
+             .noPlayHead()
+             .blocks (20, 512));
+    add (SessionBuilder ("TempoZeroCountsAsDefault")
+             .set ([&] (Settings& s) { s.points = tenPoints; })
+             .tempo (0.0)
+             .blocks (10, 512)
+             .playing (false)
+             .blocks (5, 512));
+
+    // Cycle lengths: note values at odd tempos, free times (a float-rounding edge at 30 ms, a cycle of
+    // 4 samples, a cycle under 256 samples), changes that start the 50 ms cross-fade.
+    add (SessionBuilder ("SyncChangesAndTempo")
+             .set ([&] (Settings& s) { s.points = tenPoints; })
+             .tempo (137.5)
+             .blocks (10, 512)
+             .set ([] (Settings& s) { s.sync = 8; })
+             .blocks (10, 512)
+             .tempo (93.0)
+             .set ([] (Settings& s) { s.sync = 0; })
+             .blocks (10, 512)
+             .set ([] (Settings& s) { s.sync = 20; })
+             .blocks (5, 512));
+    for (const auto& [name, time] : {std::pair{"Time30ms", 30.0f}, std::pair{"TimeTiny", 0.1f},
+                                     std::pair{"TimeShortCycle", 3.0f}, std::pair{"TimeLong", 9000.0f}})
+    {
+        add (SessionBuilder (name)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.syncEnable = 0;
+                         s.time = time;
+                     })
+                 .blocks (30, 512));
+    }
+
+    // Sidechain routing and channel layouts (main inputs, main outputs, sidechain inputs).
+    struct RoutingCase
+    {
+        const char* name;
+        int mainInputs, mainOutputs, sidechainInputs;
+        float chain;
+    };
+    for (const auto& r :
+         {RoutingCase{"StereoSidechainOn", 2, 2, 2, 1}, RoutingCase{"MonoSidechainOnStereoMain", 2, 2, 1, 1},
+          RoutingCase{"MonoInStereoOutSidechainOn", 1, 2, 2, 1},
+          RoutingCase{"MonoInStereoOutMonoSidechainOn", 1, 2, 1, 1},
+          RoutingCase{"MonoInStereoOutSidechainOff", 1, 2, 2, 0},
+          RoutingCase{"MonoInStereoOutNoSidechain", 1, 2, 0, 1},
+          RoutingCase{"MonoInMonoOutSidechainOn", 1, 1, 2, 1},
+          RoutingCase{"StereoSidechainPresentButOff", 2, 2, 2, 0}})
+    {
+        add (SessionBuilder (std::string ("Routing") + r.name)
+                 .layout (r.mainInputs, r.mainOutputs, r.sidechainInputs)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.chain = r.chain;
+                         s.cutMod = 50;
+                         s.cut = 1500;
+                         s.mix = 60;
+                     })
+                 .blocks (20, 512));
+    }
+
+    // Controller output, with incoming events passed through.
+    add (SessionBuilder ("MidiOutChannel1")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = tenPoints;
+                     s.midiEnable = 1;
+                 })
+             .blocks (5, 512)
+             .block (512, {{3, noteOn()}, {3, juce::MidiMessage::controllerEvent (2, 7, 99)}})
+             .blocks (5, 512));
+    add (SessionBuilder ("MidiOutChannel16Retrigger")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = randomPoints (100, -1, 8);
+                     s.midiEnable = 1;
+                     s.midiChannel = 16;
+                     s.midiCC = 127;
+                     s.midi = 2;
+                     s.sync = 1;
+                 })
+             .blocks (3, 512)
+             .block (512, {{256, noteOn()}})
+             .blocks (3, 512));
+
+    // Odd block sizes, an empty block among them.
+    {
+        SessionBuilder session ("OddBlockSizes");
+        session.set (
+            [&] (Settings& s)
+            {
+                s.points = tenPoints;
+                s.midiEnable = 1;
+                s.midi = 2;
+            });
+        for (int size : {1, 7, 0, 333, 1024, 64, 2, 511, 0, 999, 13})
+            session.block (size);
+        session.block (333, {{332, noteOn()}}).block (0, {{0, noteOn()}}).blocks (3, 777);
+        add (session);
+    }
+
+    // Gain and mix with their depths both ways, and ramps when they change.
+    struct GainCase
+    {
+        const char* name;
+        float amp, ampMod, mix, mixMod;
+    };
+    for (const auto& g : {GainCase{"AmpUp", 50, 100, 100, 0}, GainCase{"AmpDown", 50, -100, 100, 0},
+                          GainCase{"MixUp", 100, 0, 30, 60}, GainCase{"MixDown", 80, 20, 70, -60},
+                          GainCase{"DryOnly", 100, 0, 0, 0}})
+    {
+        add (SessionBuilder (std::string ("Gain") + g.name)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.amp = g.amp;
+                         s.ampMod = g.ampMod;
+                         s.mix = g.mix;
+                         s.mixMod = g.mixMod;
+                     })
+                 .blocks (12, 512)
+                 .set (
+                     [] (Settings& s)
+                     {
+                         s.amp = 0;
+                         s.mix = 45;
+                     })
+                 .blocks (12, 512));
+    }
+
+    // Smoothing off and at its longest.
+    for (const auto& [name, smooth] : {std::pair{"SmoothingOff", 0.0f}, std::pair{"SmoothingLongest", 20.0f}})
+        add (SessionBuilder (name)
+                 .rate (44100.0)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.smooth = smooth;
+                         s.cutMod = 70;
+                         s.cut = 400;
+                     })
+                 .blocks (20, 441));
+
+    // Level rows when nobody takes them: the queues fill up and later rows are dropped whole.
+    {
+        SessionBuilder session ("VisualiserQueueFull");
+        session.rate (96000.0).set (
+            [&] (Settings& s)
+            {
+                s.points = tenPoints;
+                s.syncEnable = 0;
+                s.time = 2.7f; // 259 samples at 96 kHz: column 89 sends a row every cycle
+            });
+        for (int i = 0; i < 6; ++i)
+            session.block (1024, {}, false);
+        add (session);
+    }
+
+    return list;
+}
+
+class EngineMatchesReference : public ::testing::TestWithParam<Scenario>
+{
+};
+} // namespace
+
+TEST_P (EngineMatchesReference, SampleForSample)
+{
+    EngineSession::expectPluginMatchesReference (GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P (Sessions, EngineMatchesReference, ::testing::ValuesIn (scenarios()),
+                          [] (const ::testing::TestParamInfo<Scenario>& scenario)
+                          { return scenario.param.name; });
