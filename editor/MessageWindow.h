@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A modal panel drawn inside the editor instead of an operating-system dialog: it dims the editor and
+// shows a title, a message and up to two buttons. Its modal state ends with 1 (confirm button or Return)
+// or 0 (cancel button or Escape). The caller fills in the texts, adds it to the editor with bounds
+// relative (0, 0, 1, 1) and enters the modal state, deleting it when dismissed.
+class MessageWindow : public juce::Component, public juce::KeyListener
+{
+public:
+    MessageWindow();
+    ~MessageWindow() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+
+    int margin = 20;
+    juce::Rectangle<int> textArea;
+    juce::TextButton cancelButton;
+    juce::TextButton confirmButton;
+    juce::TextEditor textField;
+    juce::String title;
+    juce::String message;
+
+    // The box the title, message and buttons sit in, for the current size.
+    juce::Rectangle<int> getBoxBounds() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageWindow)
+};

@@ -1,0 +1,95 @@
+#include "state/PresetFile.h"
+
+#include <set>
+
+namespace PresetFile
+{
+namespace
+{
+const juce::Identifier valueProperty ("value");
+
+// A PARAM child whose value reads as NaN or infinity ("nan", "1e999") would put a non-number into a
+// parameter; without the value the parameter takes its default, which is what a missing value means.
+void dropNonFiniteValues (juce::ValueTree& parameterTree)
+{
+    for (auto child : parameterTree)
+        if (child.hasProperty (valueProperty) && !std::isfinite ((double)child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
+
+// The tree replaces all children at once, and the framework gives every parameter without a child its
+// default. A preset that names only some parameters is meant to leave the others as they are, so they
+// get a child holding their current value.
+void keepValuesOfParametersNotNamed (const juce::AudioProcessorValueTreeState& tree,
+                                     juce::ValueTree& parameterTree)
+{
+    const juce::Identifier idProperty ("id");
+    std::set<juce::String> named;
+    for (const auto& child : parameterTree)
+        named.insert (child.getProperty (idProperty).toString());
+
+    for (auto* parameter : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || named.count (ranged->paramID) > 0)
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty (idProperty, ranged->paramID, nullptr);
+        child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        parameterTree.appendChild (child, nullptr);
+    }
+}
+} // namespace
+
+juce::ValueTree toParameterTree (const juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& xml)
+{
+    const auto type = tree.state.getType();
+    if (!xml.getTagName().equalsIgnoreCase (type.toString()))
+        return {};
+
+    // A tag in other letter case is accepted, but the tree keeps its own type so that later saves write
+    // the usual root tag.
+    juce::ValueTree result (type);
+    result.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+    dropNonFiniteValues (result);
+    keepValuesOfParametersNotNamed (tree, result);
+    return result;
+}
+
+bool applyText (juce::AudioProcessorValueTreeState& tree, const juce::String& text)
+{
+    const auto xml = juce::parseXML (text);
+    if (xml == nullptr)
+        return false;
+
+    auto newState = toParameterTree (tree, *xml);
+    if (!newState.isValid())
+        return false;
+
+    tree.replaceState (newState);
+    return true;
+}
+
+bool applyFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return false;
+
+    return applyText (tree, in.readEntireStreamAsString());
+}
+
+bool write (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
+{
+    const auto xml = tree.copyState().createXml();
+    if (xml == nullptr)
+        return false;
+
+    // XmlElement::writeTo writes a temporary file next to the target and moves it into place.
+    return xml->writeTo (file);
+}
+} // namespace PresetFile

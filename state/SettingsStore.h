@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <memory>
+
+// The per-user preferences file shared by every instance: which graph tools are on, whether the
+// visualiser and the floating toolbar show, whether the editor draws through OpenGL.
+namespace SettingsStore
+{
+inline constexpr const char* visualiserKey = "Visualiser";
+inline constexpr const char* snapKey = "Snap";
+inline constexpr const char* curveSnapKey = "CurveSnap";
+inline constexpr const char* showToolbarKey = "ShowToolbar";
+inline constexpr const char* pencilKey = "Pencil";
+inline constexpr const char* eraserKey = "Eraser";
+inline constexpr const char* openGLKey = "openGL";
+
+struct Key
+{
+    const char* name;
+    bool defaultValue;
+};
+
+// Every key with its default, in the order a first run writes them.
+inline constexpr Key keys[] = {
+    {visualiserKey, true}, {snapKey, true},    {curveSnapKey, false}, {showToolbarKey, false},
+    {pencilKey, false},    {eraserKey, false}, {openGLKey, true},
+};
+
+juce::PropertiesFile::Options options();
+
+// Where the file lives: on macOS the framework's place for the options; elsewhere
+// <application data>/Varkel Audio/Tovrin 2/Tovrin 2.settings, beside the other per-user data.
+juce::File file();
+
+// Opens the store, reading the file if it exists. A file that cannot be read as settings counts as empty
+// and is replaced at the next save. Missing keys get their defaults, which also schedules a save.
+std::unique_ptr<juce::PropertiesFile> open (const juce::File& settingsFile = file());
+
+// The writer rule: the mirror first (as 1.0 or 0.0), then the key. The store saves 100 ms later.
+void write (juce::PropertiesFile& store, std::atomic<float>* mirror, const juce::String& key, bool value);
+} // namespace SettingsStore

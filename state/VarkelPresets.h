@@ -1,0 +1,110 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+// The preset manager: keeps the current preset name, loads factory and user presets, fills the editor's
+// preset box, saves, deletes and steps through presets, and marks the name with "*" once a parameter
+// changes more than 200 ms after a load. One per processor, for the processor's whole life.
+//
+// Threads: everything runs on the message thread except parameterValueChanged (any thread, including the
+// audio thread for host automation) and the name accessors, which the host's state calls may use from
+// another thread. The name is guarded by a lock; code outside this class should read and write it
+// through getPresetName and setPresetName rather than through presetName directly.
+class VarkelPresets : public juce::AudioProcessorParameter::Listener,
+                      public juce::Value::Listener,
+                      public juce::Timer
+{
+public:
+    VarkelPresets (juce::AudioProcessorValueTreeState& parameterTree,
+                   const juce::Array<juce::AudioProcessorParameter*>& processorParameters,
+                   const juce::PopupMenu& factoryPresetMenu, const juce::String& product,
+                   const juce::String& extension, int numberOfFactoryPresets);
+    ~VarkelPresets() override;
+
+    // "Init" as item 1 and the other factory names, IDs 2 upwards, in the sub-menu "Factory".
+    static juce::PopupMenu makeFactoryMenu (const juce::StringArray& factoryNames);
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void valueChanged (juce::Value& value) override;
+    void timerCallback() override;
+
+    // Applies the named preset (a factory preset, or a file at the top of the user preset folder) and
+    // makes `name` the current name, even when nothing could be applied.
+    void loadPreset (juce::String name, bool isUser);
+    // Applies the preset file and makes its name (the file name without extension) current.
+    void loadPresetFile (const juce::File& file);
+    void loadPresetFromComboBox();
+    void populatePresets();
+    void addUserFilesToMenu (juce::File folder);
+
+    void savePreset (juce::Component& parent);
+    // The save dialog's completion: writes the preset to exactly the chosen file. An empty file is a
+    // cancelled dialog and changes nothing.
+    void saveChosenFile (const juce::File& file);
+
+    void deletePreset (juce::Component* parent);
+    // The confirmed deletion: removes the file, rebuilds the menu and names the state "*deleted*".
+    void deleteConfirmed (const juce::File& file);
+
+    void loadPreviousPreset();
+    void loadNextPreset();
+
+    // The editor hands over its preset box: it is filled, shows the current name and is kept in step.
+    void setPresetBox (std::shared_ptr<juce::ComboBox> box);
+
+    juce::String getPresetName() const;
+    // Sets a name that comes from outside (the host's state); "Bin" then looks for it by name.
+    void setPresetName (const juce::String& name);
+    // Applies a modification mark left by a parameter change on another thread. The processor calls it
+    // before writing its state so the saved name is the one the user sees.
+    void applyPendingModification();
+
+    juce::File getProductFolder() const;
+    juce::File getUserPresetFolder() const;
+    // The file "Bin" would delete for the current name; a non-existent file when there is none.
+    juce::File getCurrentPresetFile() const;
+
+    juce::String productName;
+    juce::String presetExtension;
+    juce::Value presetName;
+    juce::PopupMenu factoryMenu;
+    juce::PopupMenu userMenu;
+    std::shared_ptr<juce::ComboBox> presetBox;
+    juce::AudioProcessorValueTreeState& parameters;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    int numFactoryPresets;
+    std::atomic<juce::int64> lastLoadTime{0};
+
+private:
+    void step (int direction);
+    void markModified (juce::int64 changeTime);
+    void syncPresetBox();
+    void setCurrentPreset (const juce::String& name, std::optional<juce::File> source);
+
+    juce::Array<juce::AudioProcessorParameter*> listenedParameters;
+
+    // The user entries of the box by item ID: an entry from a sub-folder loads the file it stands for.
+    std::map<int, juce::File> userFiles;
+    int nextUserItemId = 0;
+
+    // Where the current preset came from, for "Bin": a file, or a factory preset (an invalid file).
+    // Unknown (nullopt) after the host restores a name; then the user preset folder is searched by name.
+    juce::String sourceName;
+    std::optional<juce::File> sourceFile;
+
+    mutable juce::CriticalSection nameLock;
+
+    // Wall-clock time of the last parameter change made off the message thread and not yet marked.
+    std::atomic<juce::int64> pendingChangeTime{0};
+    static_assert (std::atomic<juce::int64>::is_always_lock_free);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VarkelPresets)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarkelPresets)
+};

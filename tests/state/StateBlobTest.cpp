@@ -1,0 +1,343 @@
+#include "state/ProcessorFixture.h"
+
+#include <cstring>
+#include <optional>
+
+namespace
+{
+constexpr juce::uint32 magic = 0x21324356;
+
+void appendLittleEndian (juce::MemoryBlock& block, juce::uint32 value)
+{
+    const unsigned char bytes[] = {(unsigned char)(value & 0xff), (unsigned char)((value >> 8) & 0xff),
+                                   (unsigned char)((value >> 16) & 0xff), (unsigned char)(value >> 24)};
+    block.append (bytes, 4);
+}
+
+// A blob wrapped by hand: magic, length field (the text length unless given), text, zero byte.
+juce::MemoryBlock wrap (const std::string& text, std::optional<juce::uint32> lengthField = {},
+                        juce::uint32 magicNumber = magic)
+{
+    juce::MemoryBlock block;
+    appendLittleEndian (block, magicNumber);
+    appendLittleEndian (block, lengthField.value_or ((juce::uint32)text.size()));
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
+juce::uint32 readLittleEndian (const juce::MemoryBlock& block, size_t offset)
+{
+    const auto* bytes = static_cast<const unsigned char*> (block.getData()) + offset;
+    return (juce::uint32)bytes[0] | ((juce::uint32)bytes[1] << 8) | ((juce::uint32)bytes[2] << 16) |
+           ((juce::uint32)bytes[3] << 24);
+}
+
+void restore (HalvexAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int)block.getSize());
+}
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+} // namespace
+
+TEST_F (UserFoldersTest, StateRoundTripRestoresParametersNameIdentifierAndGrid)
+{
+    HalvexAudioProcessor source;
+    setPlainValue (source, "cut", 500.0f);
+    setPlainValue (source, "5nodeX", 0.3f);
+    setPlainValue (source, "mode", 3.0f);
+    source.gridX = 8;
+    source.gridY = 12;
+    source.presetManager->setPresetName ("Laser Shots*");
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    HalvexAudioProcessor restored;
+    // Something to undo, which a restore must clear.
+    restored.undoManager.beginNewTransaction();
+    restored.parameters.state.setProperty ("scratch", 1, &restored.undoManager);
+    ASSERT_TRUE (restored.undoManager.canUndo());
+
+    restore (restored, blob);
+
+    EXPECT_EQ (allValues (restored), allValues (source));
+    EXPECT_FLOAT_EQ (plainValue (restored, "cut"), 500.0f);
+    EXPECT_EQ (restored.presetManager->getPresetName(), "Laser Shots*");
+    EXPECT_EQ (restored.midiId, source.midiId);
+    EXPECT_EQ (restored.gridX, 8);
+    EXPECT_EQ (restored.gridY, 12);
+    EXPECT_TRUE (restored.firstLoad); // saved before any prepareToPlay
+    EXPECT_FALSE (restored.undoManager.canUndo());
+}
+
+TEST_F (UserFoldersTest, StateBlobIsMagicLengthSingleLineXmlWithFiveAttributesAndZero)
+{
+    HalvexAudioProcessor processor;
+    processor.gridX = 4;
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    const auto size = blob.getSize();
+    ASSERT_GT (size, 9u);
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (readLittleEndian (blob, 4), (juce::uint32) (size - 9));
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const std::string text (reinterpret_cast<const char*> (bytes) + 8, size - 9);
+    EXPECT_EQ (text.rfind (declaration + "<Tovrin2 ", 0), 0u);
+    EXPECT_EQ (text.substr (text.size() - 10), "</Tovrin2>");
+    EXPECT_EQ (text.find ('\n'), std::string::npos);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+
+    const auto xml = juce::parseXML (juce::String (text));
+    ASSERT_NE (xml, nullptr);
+    const char* expectedAttributes[] = {"Preset", "MIDIID", "FirstLoad", "GridX", "GridY"};
+    ASSERT_EQ (xml->getNumAttributes(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (xml->getAttributeName (i), expectedAttributes[i]);
+
+    EXPECT_EQ (xml->getStringAttribute ("Preset"), "Init");
+    EXPECT_EQ (xml->getStringAttribute ("FirstLoad"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("GridX"), "4");
+    EXPECT_EQ (xml->getStringAttribute ("GridY"), "16");
+
+    const auto id = xml->getStringAttribute ("MIDIID");
+    ASSERT_EQ (id.length(), 32);
+    EXPECT_TRUE (id.containsOnly ("0123456789abcdef"));
+    const auto* raw = processor.midiId.getRawData();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (id.substring (2 * i, 2 * i + 2).getHexValue32(), raw[i]);
+
+    EXPECT_EQ (xml->getNumChildElements(), 818);
+    EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("PARAM"));
+}
+
+TEST_F (UserFoldersTest, RejectedBlobsChangeNothing)
+{
+    const std::string valid =
+        declaration + "<Tovrin2 Preset=\"Other\" FirstLoad=\"0\" GridX=\"3\" GridY=\"3\" MIDIID=\"ff\">"
+                      "<PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    const auto validBlob = wrap (valid);
+
+    std::vector<Case> cases;
+    cases.push_back ({"empty", {}});
+    cases.push_back ({"eight bytes", juce::MemoryBlock (validBlob.getData(), 8)});
+    cases.push_back ({"wrong magic", wrap (valid, {}, 0x21324357)});
+    cases.push_back ({"zero length", wrap (valid, 0u)});
+    cases.push_back ({"not XML", wrap ("this is not xml")});
+    cases.push_back ({"unclosed root", wrap (valid.substr (0, valid.size() - 10))});
+    cases.push_back ({"cut short, length field beyond the data",
+                      juce::MemoryBlock (validBlob.getData(), validBlob.getSize() - 20)});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HalvexAudioProcessor processor;
+        setPlainValue (processor, "cut", 1234.0f);
+        processor.gridX = 9;
+        processor.presetManager->setPresetName ("Mine");
+        const StateSnapshot before (processor);
+
+        restore (processor, c.blob);
+
+        EXPECT_TRUE (StateSnapshot (processor) == before);
+    }
+}
+
+TEST_F (UserFoldersTest, LengthFieldBeyondTheDataStillRestoresCompleteText)
+{
+    HalvexAudioProcessor processor;
+    restore (processor,
+             wrap (declaration + "<Tovrin2 Preset=\"Far\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>",
+                   100000u));
+
+    EXPECT_FLOAT_EQ (plainValue (processor, "cut"), 500.0f);
+    EXPECT_EQ (processor.presetManager->getPresetName(), "Far");
+}
+
+TEST_F (UserFoldersTest, ForeignRootTagTakesAttributesButNotParameters)
+{
+    HalvexAudioProcessor processor;
+    const auto valuesBefore = allValues (processor);
+
+    restore (processor,
+             wrap ("<OtherPlugin Preset=\"Theirs\" FirstLoad=\"1\" GridX=\"4\" GridY=\"5\" "
+                   "MIDIID=\"000102030405060708090a0b0c0d0e0f\"><PARAM id=\"cut\" value=\"500.0\"/>"
+                   "</OtherPlugin>"));
+
+    EXPECT_EQ (allValues (processor), valuesBefore);
+    EXPECT_EQ (processor.presetManager->getPresetName(), "Theirs");
+    EXPECT_TRUE (processor.firstLoad);
+    EXPECT_EQ (processor.gridX, 4);
+    EXPECT_EQ (processor.gridY, 5);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (processor.midiId.getRawData()[i], i);
+}
+
+TEST_F (UserFoldersTest, RootTagIsComparedIgnoringCaseAndSavedAsTheTreeType)
+{
+    HalvexAudioProcessor processor;
+    restore (processor, wrap ("<tovrin2 Preset=\"x\"><PARAM id=\"cut\" value=\"500.0\"/></tovrin2>"));
+    EXPECT_FLOAT_EQ (plainValue (processor, "cut"), 500.0f);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const std::string text (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9);
+    EXPECT_EQ (text.rfind (declaration + "<Tovrin2 ", 0), 0u);
+}
+
+TEST_F (UserFoldersTest, AttributeEdgeCases)
+{
+    struct Case
+    {
+        const char* attributes;
+        juce::String presetName;
+        int gridX, gridY;
+        bool firstLoad;
+        std::array<juce::uint8, 16> midiId; // all zero: unchanged (checked separately)
+        bool midiIdChanged;
+    };
+
+    const Case cases[] = {
+        // One hex pair is one byte; the other fifteen are zero.
+        {"Preset=\"P\" MIDIID=\"ab\"", "P", 16, 16, false, {0xab}, true},
+        // Separators and case do not matter; an unpaired last digit is dropped.
+        {"Preset=\"P\" MIDIID=\"AB-cd:0\"", "P", 16, 16, false, {0xab, 0xcd}, true},
+        // GridX alone sets GridY to 0.
+        {"Preset=\"P\" GridX=\"8\"", "P", 8, 0, false, {}, false},
+        // GridY without GridX is ignored, and an empty GridX counts as absent.
+        {"Preset=\"P\" GridY=\"8\"", "P", 16, 16, false, {}, false},
+        {"Preset=\"P\" GridX=\"\" GridY=\"8\"", "P", 16, 16, false, {}, false},
+        {"GridX=\"x\" GridY=\"7\"", "", 0, 7, false, {}, false},
+        {"FirstLoad=\"true\"", "", 16, 16, true, {}, false},
+        {"FirstLoad=\" Yes\"", "", 16, 16, true, {}, false},
+        {"FirstLoad=\"0\" MIDIID=\"\"", "", 16, 16, false, {}, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        HalvexAudioProcessor processor;
+        const auto originalId = processor.midiId;
+
+        restore (processor, wrap (std::string ("<Tovrin2 ") + c.attributes + "/>"));
+
+        EXPECT_EQ (processor.presetManager->getPresetName(), c.presetName);
+        EXPECT_EQ (processor.gridX, c.gridX);
+        EXPECT_EQ (processor.gridY, c.gridY);
+        EXPECT_EQ (processor.firstLoad, c.firstLoad);
+        if (c.midiIdChanged)
+        {
+            EXPECT_EQ (std::memcmp (processor.midiId.getRawData(), c.midiId.data(), 16), 0);
+        }
+        else
+        {
+            EXPECT_EQ (processor.midiId, originalId);
+        }
+    }
+}
+
+TEST_F (UserFoldersTest, HostSeesTheTwentyTwoFactoryPrograms)
+{
+    const juce::StringArray expected{"Init",
+                                     "2 Bar Riser +",
+                                     "4 Bar Uplifter",
+                                     "Beating Sub",
+                                     "Croydub 2010",
+                                     "Dotted Francis",
+                                     "Fakechain 1",
+                                     "Fakechain 2",
+                                     "Fakechain 3",
+                                     "Fakechain 4",
+                                     "Funky Goat Horns",
+                                     "Gate Triplet",
+                                     "Gentle Vocal Chop",
+                                     "Laser Shots",
+                                     "Let's Dance",
+                                     "Mau6 Pads",
+                                     "Pancake Rise",
+                                     "Pumping HPF",
+                                     "Subchain",
+                                     "Trip Swing",
+                                     "Wuw Cha Chaa",
+                                     "Wuw Cha Chaa 2"};
+
+    HalvexAudioProcessor processor;
+    ASSERT_EQ (processor.getNumPrograms(), 22);
+    for (int i = 0; i < 22; ++i)
+        EXPECT_EQ (processor.getProgramName (i), expected[i]);
+    EXPECT_EQ (processor.getProgramName (22), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.presetManager->getPresetName(), "Dotted Francis");
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_FLOAT_EQ (plainValue (processor, "sync"), 12.0f);
+
+    // A change after the load marks the name, which no program carries.
+    juce::Thread::sleep (250);
+    setPlainValue (processor, "cut", 300.0f);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    const auto valuesBefore = allValues (processor);
+    processor.setCurrentProgram (22);
+    EXPECT_EQ (processor.presetManager->getPresetName(), "");
+    EXPECT_EQ (allValues (processor), valuesBefore);
+}
+
+TEST_F (UserFoldersTest, FirstPrepareLoadsInitOnlyForAFreshInstance)
+{
+    {
+        HalvexAudioProcessor processor;
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 100.0f);
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 0.0f);
+        EXPECT_FLOAT_EQ (plainValue (processor, "ampMod"), 100.0f);
+        EXPECT_FALSE (processor.firstLoad);
+
+        setPlainValue (processor, "amp", 40.0f);
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
+    }
+
+    // A project saved after the first prepare keeps its values through the next first prepare.
+    juce::MemoryBlock prepared, unprepared;
+    {
+        HalvexAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        setPlainValue (processor, "amp", 40.0f);
+        processor.getStateInformation (prepared);
+    }
+    {
+        HalvexAudioProcessor processor;
+        restore (processor, prepared);
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
+    }
+
+    // One saved before its first prepare says so, and gets "Init" over the restored values.
+    {
+        HalvexAudioProcessor processor;
+        setPlainValue (processor, "amp", 40.0f);
+        processor.getStateInformation (unprepared);
+    }
+    {
+        HalvexAudioProcessor processor;
+        restore (processor, unprepared);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 0.0f);
+    }
+}

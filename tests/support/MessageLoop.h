@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+// The framework's own single-message dispatcher (defined in its messaging code). MessageManager's
+// runDispatchLoopUntil is compiled out unless modal loops are enabled, which the plug-in does not need.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace testing_support
+{
+// Runs the message loop for the given time: timers fire, posted clicks and async updates are delivered.
+inline void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+} // namespace testing_support
