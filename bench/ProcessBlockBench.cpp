@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-// processBlock at 48 kHz, stereo, blocks of 512, in the cases that bound its cost, next to a reference R:
-// a JUCE state-variable filter whose cutoff and resonance are set every sample from a sine LFO. Every
-// case reports its time per stereo frame, its real-time factor (seconds of audio per second of CPU) and
-// its ratio to R.
+// processBlock at 48 kHz, stereo, in the cases that bound its cost, next to a reference R: a JUCE
+// state-variable filter whose cutoff and resonance are set every sample from a sine LFO. Every case
+// reports its time per stereo frame and its real-time factor (seconds of audio per second of CPU); after
+// the run a summary gives each case's ratio to R and checks the cost targets against the figures of this
+// one run.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -73,7 +74,9 @@ void referenceModulatedFilter (benchmark::State& state)
 struct Case
 {
     int enabledPoints; // 0: the default envelope as the processor ships it
-    bool worst;
+    bool worst;        // otherwise "Init"-like: filter off, amp 0, ampMod +100
+    bool flat = false; // every point at the same height
+    int blockSize = 512;
 };
 
 void setPlain (HalvexAudioProcessor& processor, const char* id, float value)
@@ -82,7 +85,7 @@ void setPlain (HalvexAudioProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void setPoints (HalvexAudioProcessor& processor, int count)
+void setPoints (HalvexAudioProcessor& processor, int count, bool flat)
 {
     for (int i = 0; i < 100; ++i)
     {
@@ -92,11 +95,11 @@ void setPoints (HalvexAudioProcessor& processor, int count)
         const auto next = enabled ? (float)(i + 1) / (float)count : 1.0f;
         const auto values = {std::pair{point.en, enabled ? 1.0f : 0.0f},
                              std::pair{point.nodeX, x},
-                             std::pair{point.nodeY, enabled ? (float)((i * 37) % 11) / 10.0f : 1.0f},
+                             std::pair{point.nodeY, enabled && !flat ? (float)((i * 37) % 11) / 10.0f : 0.6f},
                              std::pair{point.cve1X, enabled ? x + (next - x) * 0.3f : 1.0f},
-                             std::pair{point.cve1Y, 0.8f},
+                             std::pair{point.cve1Y, flat ? 0.6f : 0.8f},
                              std::pair{point.cve2X, enabled ? x + (next - x) * 0.7f : 1.0f},
-                             std::pair{point.cve2Y, 0.2f}};
+                             std::pair{point.cve2Y, flat ? 0.6f : 0.2f}};
         for (const auto& [parameter, value] : values)
             parameter->setValueNotifyingHost (value);
         point.cType->setValueNotifyingHost (point.cType->convertTo0to1 (enabled ? 2.0f : 0.0f));
@@ -120,11 +123,12 @@ public:
 
 void processorCase (benchmark::State& state, Case c)
 {
+    const auto framesPerBlock = c.blockSize;
     HalvexAudioProcessor processor;
     PlayingHead playHead;
     processor.setPlayHead (&playHead);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, framesPerBlock);
+    processor.prepareToPlay (sampleRate, framesPerBlock);
 
     if (c.worst)
     {
@@ -139,23 +143,25 @@ void processorCase (benchmark::State& state, Case c)
     else
     {
         setPlain (processor, "mode", 0.0f);
+        setPlain (processor, "amp", 0.0f);
+        setPlain (processor, "ampMod", 100.0f);
     }
     if (c.enabledPoints > 0)
-        setPoints (processor, c.enabledPoints);
+        setPoints (processor, c.enabledPoints, c.flat);
 
     // The host's buffers: main stereo plus the stereo sidechain, and a MIDI buffer with room reserved.
-    juce::AudioBuffer<float> noise (4, blockSize), buffer (4, blockSize);
+    juce::AudioBuffer<float> noise (4, framesPerBlock), buffer (4, framesPerBlock);
     fillNoise (noise, 2);
     juce::MidiBuffer midi;
     midi.ensureSize (16384);
 
     // One second first, so the ramps and the first cross-fade are behind us.
-    for (int done = 0; done < (int)sampleRate; done += blockSize)
+    for (int done = 0; done < (int)sampleRate; done += framesPerBlock)
     {
         buffer.makeCopyOf (noise, true);
         midi.clear();
         processor.processBlock (buffer, midi);
-        playHead.time += blockSize;
+        playHead.time += framesPerBlock;
     }
 
     for (auto _ : state)
@@ -163,23 +169,46 @@ void processorCase (benchmark::State& state, Case c)
         buffer.makeCopyOf (noise, true);
         midi.clear();
         processor.processBlock (buffer, midi);
-        playHead.time += blockSize;
+        playHead.time += framesPerBlock;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    report (state, blockSize);
+    report (state, framesPerBlock);
 }
+
+constexpr auto referenceName = "R: modulated SVF reference";
+constexpr auto initName = "filter off, Init-like";
+constexpr auto worst100Name = "worst case, 100 cubic points";
+constexpr auto worst2Name = "worst case, 2 cubic points";
+constexpr auto flatName = "worst case, flat envelope";
+constexpr auto worst100SmallBlocksName = "worst case, 100 cubic points, blocks of 32";
+
+BENCHMARK (referenceModulatedFilter)->Name (referenceName)->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, init, Case{0, false})->Name (initName)->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})->Name (worst100Name)->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name (worst2Name)->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, flat, Case{100, true, true})->Name (flatName)->MinTime (1.0);
+BENCHMARK_CAPTURE (processorCase, worst100Blocks32, Case{100, true, false, 32})
+    ->Name (worst100SmallBlocksName)
+    ->MinTime (1.0);
+
+struct Target
+{
+    const char* description;
+    const char* measured;
+    const char* base; // the figure the measured one is divided by
+    double limit;
+};
+
+constexpr Target targets[] = {
+    {"worst case <= 0.8 x R", worst100Name, referenceName, 0.8},
+    {"flat envelope <= 0.35 x R", flatName, referenceName, 0.35},
+    {"filter off (Init-like) <= 0.2 x R", initName, referenceName, 0.2},
+    {"100 points within 1.15 x of 2 points", worst100Name, worst2Name, 1.15},
+    {"blocks of 32 within 1.3 x of 512 per frame", worst100SmallBlocksName, worst100Name, 1.3},
+};
 } // namespace
 
-BENCHMARK (referenceModulatedFilter)->Name ("R: modulated SVF reference")->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, defaultFilterOff, Case{0, false})
-    ->Name ("default envelope, filter off")
-    ->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})
-    ->Name ("worst case, 100 cubic points")
-    ->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name ("worst case, 2 cubic points")->MinTime (1.0);
-
-// Runs the benchmarks, then prints each case's cost as a ratio to the reference R.
+// Runs the benchmarks, then prints each case's cost as a ratio to the reference R and the targets.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -196,6 +225,7 @@ int main (int argc, char** argv)
                     perFrame[run.benchmark_name()] = run.counters.at ("ns_per_frame");
         }
 
+        // Keyed by the run's full name: the registered name and the suffixes the library appends.
         std::map<std::string, double> perFrame;
     };
 
@@ -203,13 +233,37 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    const auto reference = reporter.perFrame.find ("R: modulated SVF reference/min_time:1.000");
-    if (reference == reporter.perFrame.end())
+    const auto figure = [&] (const std::string& name) -> const double*
+    {
+        for (const auto& [runName, ns] : reporter.perFrame)
+            if (runName.rfind (name, 0) == 0 &&
+                (runName.size() == name.size() || runName[name.size()] == '/'))
+                return &ns;
+        return nullptr;
+    };
+
+    const auto* reference = figure (referenceName);
+    if (reference == nullptr)
         return 0;
 
-    std::printf ("\nCost per stereo frame relative to R (%.2f ns/frame):\n", reference->second);
+    std::printf ("\nCost per stereo frame relative to R (%.2f ns/frame):\n", *reference);
     for (const auto& [name, ns] : reporter.perFrame)
-        std::printf ("  %-50s %8.2f ns/frame  %6.3f x R  real-time factor %8.1f\n", name.c_str(), ns,
-                     ns / reference->second, 1.0e9 / (ns * sampleRate));
+        std::printf ("  %-60s %8.2f ns/frame  %6.3f x R  real-time factor %8.1f\n", name.c_str(), ns,
+                     ns / *reference, 1.0e9 / (ns * sampleRate));
+
+    std::printf ("\nTargets:\n");
+    for (const auto& target : targets)
+    {
+        const auto* measured = figure (target.measured);
+        const auto* base = figure (target.base);
+        if (measured == nullptr || base == nullptr)
+        {
+            std::printf ("  %-45s not measured in this run\n", target.description);
+            continue;
+        }
+        const auto ratio = *measured / *base;
+        std::printf ("  %-45s %6.3f  %s\n", target.description, ratio,
+                     ratio <= target.limit ? "met" : "NOT met");
+    }
     return 0;
 }

@@ -35,8 +35,8 @@ struct EnvelopeSegment
 
     Shape shape = Shape::straight;
     float x0 = 0.0f, y0 = 0.0f, y1 = 0.0f;
-    float slope = 0.0f;          // straight lines
-    float width = 1.0f;          // curves: the segment's extent in x
+    float slope = 0.0f;           // straight lines
+    float width = 1.0f;           // curves: the segment's extent in x
     float c1y = 0.0f, c2y = 0.0f; // curves: the control heights
     float sampledX[curveSamples] = {};
 

@@ -73,6 +73,8 @@ void HalvexAudioProcessor::bindPointParameters()
         paramPointers[(size_t)point] = {fields[0], fields[1], fields[2], fields[3],
                                         fields[4], fields[5], fields[6], fields[7]};
     }
+
+    envelopeCursor.bind (paramPointers);
 }
 
 void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

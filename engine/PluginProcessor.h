@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/EnvelopeCursor.h"
 #include "engine/LockFreeQueue.h"
+#include "engine/PeakFollower.h"
 #include "engine/PointParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -134,11 +136,15 @@ private:
     std::atomic<float>* smoothValue = nullptr;
 
     // Level followers and envelope smoothing; only the first channel's state is used.
-    juce::dsp::BallisticsFilter<float> inputFollower, outputFollower, envelopeSmoother;
+    PeakFollower inputFollower, outputFollower, envelopeSmoother;
     juce::SmoothedValue<float> ampSmoother, ampModSmoother, mixSmoother;
 
     juce::AudioBuffer<float> dryBuffer, dryLevelBuffer, levelRows;
     int rowLength = 256;
+
+    // The envelope as the audio thread evaluates it: the same values as modulationCalculator's, read
+    // from the points once per block.
+    EnvelopeCursor envelopeCursor;
 
     std::vector<int> triggerOffsets;
     std::vector<float> envelopeValues, smoothedEnvelope;

@@ -5,6 +5,7 @@
 #include "engine/TovrinFilter.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -45,6 +46,65 @@ bool isOn (const std::atomic<float>* value) noexcept
 {
     return value->load() >= 0.5f;
 }
+
+//==============================================================================
+// MidiBuffer::addEvent looks for its insertion point from the start of the buffer on every call, so a block
+// whose controller value changes on most samples costs time quadratic in its length. Events added in
+// sample order only ever move that point forward: this writer remembers it and puts each event exactly
+// where addEvent would (after every event at or before its sample position). It writes the buffer's
+// storage directly, so it first checks that the storage is laid out as expected and otherwise leaves the
+// work to addEvent.
+constexpr int eventHeaderSize = (int)(sizeof (juce::int32) + sizeof (juce::uint16));
+
+bool midiStorageIsAsExpected()
+{
+    juce::MidiBuffer probe;
+    const juce::uint8 message[] = {0xB3, 0x14, 0x7F};
+    probe.addEvent (message, 3, 0x01020304);
+
+    const auto* d = probe.data.begin();
+    return probe.data.size() == eventHeaderSize + 3 && juce::readUnaligned<juce::int32> (d) == 0x01020304 &&
+           juce::readUnaligned<juce::uint16> (d + sizeof (juce::int32)) == 3 &&
+           std::memcmp (d + eventHeaderSize, message, 3) == 0;
+}
+
+const bool writeMidiStorageDirectly = midiStorageIsAsExpected();
+
+class OrderedMidiWriter
+{
+public:
+    explicit OrderedMidiWriter (juce::MidiBuffer& target) : buffer (target) {}
+
+    // samplePosition must not be below that of the previous call.
+    void add (const juce::uint8 (&message)[3], int samplePosition)
+    {
+        if (!writeMidiStorageDirectly)
+        {
+            buffer.addEvent (message, 3, samplePosition);
+            return;
+        }
+
+        auto& data = buffer.data;
+        while (insertAt < data.size())
+        {
+            const auto* event = data.begin() + insertAt;
+            if (juce::readUnaligned<juce::int32> (event) > samplePosition)
+                break;
+            insertAt += eventHeaderSize + juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32));
+        }
+
+        data.insertMultiple (insertAt, 0, eventHeaderSize + 3);
+        auto* event = data.begin() + insertAt;
+        juce::writeUnaligned<juce::int32> (event, samplePosition);
+        juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), (juce::uint16)3);
+        std::memcpy (event + eventHeaderSize, message, 3);
+        insertAt += eventHeaderSize + 3;
+    }
+
+private:
+    juce::MidiBuffer& buffer;
+    int insertAt = 0;
+};
 } // namespace
 
 void HalvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -233,7 +293,17 @@ void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLengt
     }
 
     const auto triggerFadeLength = samplesIn (preparedSampleRate, crossFadeMsOnTrigger);
-    const auto& calculator = *modulationCalculator;
+
+    // Read once for the block: an edit of the points or the mode during the block takes effect with the
+    // next one, as it would if it had come a moment later.
+    envelopeCursor.refresh();
+    const auto midiMode = (int)midiModeValue->load();
+
+    // The phase's remainder is carried from sample to sample while the offset holds and the position
+    // stays non-negative; anything else takes the full remainder again.
+    juce::int64 remainder = 0;
+    bool remainderValid = false;
+    int remainderOffset = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -247,12 +317,23 @@ void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLengt
             previousPhase = 0.0;
         }
 
-        const auto midiMode = (int)midiModeValue->load();
         if (midiMode == ParameterIds::midiOff)
             triggerOffsets[(size_t)i] = 0;
 
-        phase =
-            (double)((triggerOffsets[(size_t)i] + samplePosition + i) % cycleLength) / (double)cycleLength;
+        const auto offset = triggerOffsets[(size_t)i];
+        if (remainderValid && offset == remainderOffset)
+        {
+            if (++remainder == cycleLength)
+                remainder = 0;
+        }
+        else
+        {
+            const auto dividend = offset + samplePosition + i;
+            remainder = dividend % cycleLength;
+            remainderValid = dividend >= 0;
+            remainderOffset = offset;
+        }
+        phase = (double)remainder / (double)cycleLength;
 
         // One Shot holds the end of the cycle once it has wrapped, until a trigger resets previousPhase.
         if (midiMode == ParameterIds::oneShot)
@@ -262,7 +343,7 @@ void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLengt
             previousPhase = phase;
         }
 
-        auto value = calculator.getAmp ((float)phase);
+        auto value = envelopeCursor.valueAt ((float)phase);
         if (fadeCounter < fadeLength)
         {
             const auto amount = (float)fadeCounter / (float)fadeLength;
@@ -299,21 +380,24 @@ void HalvexAudioProcessor::smoothEnvelope (int numSamples)
 void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample,
                                                 int numSamples)
 {
+    // Read once for the block, like the other controls.
+    if (!isOn (midiEnableValue) || numSamples <= 0)
+        return;
+
+    const auto channel = juce::jlimit (0, 15, (int)midiChannelValue->load() - 1);
+    const auto controller = (juce::uint8) ((int)midiCCValue->load() & 0x7F);
+    OrderedMidiWriter writer (midiMessages);
+
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
     for (int i = 0; i < numSamples; ++i)
     {
-        if (!isOn (midiEnableValue))
-            continue;
-
         const auto value = (int)(envelopeValues[(size_t)i] * 127.0f);
         if (value == lastControllerValue)
             continue;
 
-        const auto channel = juce::jlimit (0, 15, (int)midiChannelValue->load() - 1);
-        const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel),
-                                       (juce::uint8) ((int)midiCCValue->load() & 0x7F),
+        const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel), controller,
                                        (juce::uint8) (value & 0x7F)};
-        midiMessages.addEvent (message, (int)sizeof (message), startSample + i);
+        writer.add (message, startSample + i);
         lastControllerValue = value;
     }
 }

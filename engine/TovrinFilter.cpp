@@ -2,7 +2,15 @@
 
 #include "engine/ParameterIds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace
+{
+// The main bus has at most two channels; views of more are never handed in.
+constexpr int maxChannels = 16;
+} // namespace
 
 TovrinFilter::TovrinFilter (juce::AudioProcessorValueTreeState& parameters)
 {
@@ -25,22 +33,39 @@ void TovrinFilter::prepare (double newSampleRate, int numChannels)
     currentMode = 0;
     preparedChannels = juce::jmax (0, numChannels);
 
-    // The filter needs at least one channel of state even for a bus without channels.
-    filter.prepare ({newSampleRate, 1, (juce::uint32)juce::jmax (1, numChannels)});
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    // At least one channel of state even for a bus without channels; every channel starts silent.
+    s1.assign ((size_t)juce::jmax (1, numChannels), 0.0f);
+    s2.assign ((size_t)juce::jmax (1, numChannels), 0.0f);
+    response = Response::lowPass;
+    appliedCutoff = appliedResonance = std::numeric_limits<float>::quiet_NaN();
 }
 
 void TovrinFilter::applyMode (float newModeValue)
 {
     // "Off" keeps the last response, so switching back on resumes where it was.
-    using Type = juce::dsp::StateVariableTPTFilterType;
     currentMode = (int)newModeValue;
     if (currentMode == ParameterIds::lowPass)
-        filter.setType (Type::lowpass);
+        response = Response::lowPass;
     else if (currentMode == ParameterIds::bandPass)
-        filter.setType (Type::bandpass);
+        response = Response::bandPass;
     else if (currentMode == ParameterIds::highPass)
-        filter.setType (Type::highpass);
+        response = Response::highPass;
+}
+
+void TovrinFilter::setCutoffAndResonance (float cutoff, float resonance) noexcept
+{
+    // The same expressions, types and rounding as the framework's filter, which recomputes all three
+    // coefficients on each of its setters; with both values set, only the last computation counts.
+    if (cutoff == appliedCutoff && resonance == appliedResonance)
+        return;
+
+    if (cutoff != appliedCutoff)
+        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+    r2 = static_cast<float> (1.0 / resonance);
+    h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
+    gPlusR2 = g + r2;
+    appliedCutoff = cutoff;
+    appliedResonance = resonance;
 }
 
 float TovrinFilter::limitCutoff (double rawCutoff, double rate)
@@ -88,28 +113,96 @@ void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelop
                                      : -(1.0 - std::pow (1.0 - (double)std::abs (cutMod), (double)k)) *
                                            ((double)cutoff - (double)cutoffRangeStart);
 
-    for (int i = 0; i < numSamples; ++i)
+    // A cutoff span of 0 leaves the cutoff at `cut` whatever the envelope: no power to compute.
+    const auto cutoffFollowsEnvelope = opening ? openSpan != 0.0f : closeSpan != 0.0;
+
+    float* samples[maxChannels];
+    const auto processed = juce::jmin (numChannels, maxChannels);
+    for (int channel = 0; channel < processed; ++channel)
+        samples[channel] = channels[channel];
+
+    const auto numStates = (int)s1.size();
+    auto* state1 = s1.data();
+    auto* state2 = s2.data();
+    auto lastEnvelope = std::numeric_limits<float>::quiet_NaN();
+
+    // The coefficients of a run of samples are worked out first and the run filtered after, so the
+    // calculations of one sample overlap with the filtering of others.
+    constexpr int runLength = 64;
+    float runG[runLength], runH[runLength], runGPlusR2[runLength];
+
+    for (int runStart = 0; runStart < numSamples; runStart += runLength)
     {
-        const auto e = envelope[i];
-        const double rawCutoff = opening
-                                     ? (double)(cutoff + std::pow (e, k) * openSpan)
-                                     : (double)cutoff + (double)(1.0f - std::pow (1.0f - e, k)) * closeSpan;
+        const auto length = juce::jmin (runLength, numSamples - runStart);
 
-        filter.setCutoffFrequency (limitCutoff (rawCutoff, sampleRate));
-        filter.setResonance (resonanceFor (res, resMod, e));
+        for (int j = 0; j < length; ++j)
+        {
+            // Cutoff and resonance depend on the envelope alone within a block, so an unchanged envelope
+            // leaves the coefficients as they are.
+            const auto e = envelope[runStart + j];
+            if (!(e == lastEnvelope))
+            {
+                lastEnvelope = e;
+                double rawCutoff = (double)cutoff;
+                if (cutoffFollowsEnvelope)
+                    rawCutoff = opening
+                                    ? (double)(cutoff + std::pow (e, k) * openSpan)
+                                    : (double)cutoff + (double)(1.0f - std::pow (1.0f - e, k)) * closeSpan;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] = filter.processSample (channel, channels[channel][i]);
+                setCutoffAndResonance (limitCutoff (rawCutoff, sampleRate), resonanceFor (res, resMod, e));
+            }
+            runG[j] = g;
+            runH[j] = h;
+            runGPlusR2[j] = gPlusR2;
+        }
+
+        for (int j = 0; j < length; ++j)
+        {
+            const auto i = runStart + j;
+            const auto sampleG = runG[j];
+            for (int channel = 0; channel < processed; ++channel)
+            {
+                auto& z1 = state1[channel];
+                auto& z2 = state2[channel];
+                const auto input = samples[channel][i];
+
+                const auto highPass = runH[j] * (input - z1 * runGPlusR2[j] - z2);
+                const auto bandPass = highPass * sampleG + z1;
+                z1 = highPass * sampleG + bandPass;
+                const auto lowPass = bandPass * sampleG + z2;
+                z2 = bandPass * sampleG + lowPass;
+
+                samples[channel][i] = response == Response::lowPass
+                                          ? lowPass
+                                          : (response == Response::bandPass ? bandPass : highPass);
 
 #if JUCE_DSP_ENABLE_SNAP_TO_ZERO
-        // What the filter's own block processing does after every block, here a block of one sample.
-        filter.snapToZero();
+                // What the framework's filter does after every block, here a block of one sample.
+                juce::dsp::util::snapToZero (z1);
+                juce::dsp::util::snapToZero (z2);
 #endif
+            }
+        }
     }
+
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO
+    // States of channels this block did not process are untouched by it, so snapping them once is the
+    // same as snapping them after every sample.
+    for (int channel = processed; channel < numStates; ++channel)
+    {
+        juce::dsp::util::snapToZero (state1[channel]);
+        juce::dsp::util::snapToZero (state2[channel]);
+    }
+#else
+    juce::ignoreUnused (numStates);
+#endif
 
     // A non-finite input sample leaves the filter's state non-finite for good, so every later output of
     // that channel is too; starting from silence again lets the audio recover at the next block.
     for (int channel = 0; channel < numChannels; ++channel)
         if (!std::isfinite (channels[channel][numSamples - 1]))
-            filter.reset();
+        {
+            std::fill (s1.begin(), s1.end(), 0.0f);
+            std::fill (s2.begin(), s2.end(), 0.0f);
+        }
 }

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <vector>
 
 // The state-variable filter whose cutoff and resonance follow the envelope sample by sample. The
 // processor replaces it in every prepareToPlay, so it always starts silent and in low-pass.
@@ -32,6 +33,10 @@ public:
 private:
     void applyMode (float modeValue);
 
+    // The coefficients of the state-variable filter for a cutoff and a resonance, worked out exactly as
+    // the framework's TPT state-variable filter does when both are set, but only when either changed.
+    void setCutoffAndResonance (float cutoff, float resonance) noexcept;
+
     std::atomic<float>* modeValue = nullptr;
     std::atomic<float>* resValue = nullptr;
     std::atomic<float>* cutValue = nullptr;
@@ -39,7 +44,18 @@ private:
     std::atomic<float>* resModValue = nullptr;
     float cutoffRangeStart = 20.0f, cutoffRangeEnd = 22000.0f;
 
-    juce::dsp::StateVariableTPTFilter<float> filter;
+    // The filter proper: a TPT state-variable filter with two state values per channel.
+    enum class Response
+    {
+        lowPass,
+        bandPass,
+        highPass
+    };
+    Response response = Response::lowPass;
+    std::vector<float> s1, s2;
+    float g = 0.0f, h = 0.0f, r2 = 0.0f, gPlusR2 = 0.0f;
+    float appliedCutoff = 0.0f, appliedResonance = 0.0f; // not a number: none applied yet
+
     int currentMode = 0;
     int preparedChannels = 0;
     double sampleRate = 44100.0;

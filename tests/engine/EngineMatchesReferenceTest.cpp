@@ -138,6 +138,55 @@ std::vector<Scenario> scenarios()
                  .blocks (50, 512));
     }
 
+    // The heaviest settings: the cutoff and resonance follow the envelope fully, smoothing and MIDI out on.
+    // The points change between blocks (many cubic, one, a flat line, all straight) and the host jumps,
+    // so the evaluation along a segment and the coefficients kept from sample to sample are both
+    // restarted; blocks of 32 run as they come and blocks of 512 as pieces of the prepared 32.
+    {
+        std::vector<ReferenceEngine::Point> flat;
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto x = (float)i / 100.0f;
+            flat.push_back ({1, x, 0.4f, x + 0.002f, 0.4f, x + 0.007f, 0.4f, (float)(i % 3)});
+        }
+        const auto flatPoints = pointsFrom (flat);
+
+        for (const auto& [name, cutMod] : {std::pair{"Opening", 100.0f}, std::pair{"Closing", -100.0f}})
+        {
+            SessionBuilder session (std::string ("HeaviestSmallBlocks") + name);
+            session
+                .set (
+                    [&] (Settings& s)
+                    {
+                        s.points = randomPoints (100, 2, 9);
+                        s.cutMod = cutMod;
+                        s.resMod = 100;
+                        s.smooth = 5;
+                        s.midiEnable = 1;
+                        s.midi = 2;
+                        s.sync = 6;
+                    })
+                .blocks (60, 32)
+                .block (32, {{5, noteOn()}})
+                .blocks (20, 32)
+                .hostTime (70000)
+                .blocks (20, 32)
+                .set (
+                    [] (Settings& s) {
+                        s.points = pointsFrom ({{1, 0.0f, 0.7f}});
+                    })
+                .blocks (20, 32)
+                .set ([&] (Settings& s) { s.points = flatPoints; })
+                .blocks (30, 32)
+                .block (512)
+                .set ([] (Settings& s) { s.points = randomPoints (100, 0, 10); })
+                .blocks (6, 512);
+            auto scenario = session.build();
+            scenario.maxBlockSize = 32;
+            list.push_back (scenario);
+        }
+    }
+
     // A broken prefix and a flag that is not exactly 1 end the points where the evaluator stops.
     {
         auto points = randomPoints (6, -1, 7);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+// A peak level follower with separate attack and release times, computing exactly what
+// juce::dsp::BallisticsFilter<float> computes in peak mode, but inline: the block processing runs three
+// of them on every sample, where a call per sample into the framework's class costs more than the work.
+class PeakFollower
+{
+public:
+    PeakFollower()
+    {
+        setAttackTime (attackTime);
+        setReleaseTime (releaseTime);
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+        setAttackTime (attackTime);
+        setReleaseTime (releaseTime);
+        previous.assign (spec.numChannels, 0.0f);
+    }
+
+    void reset() { std::fill (previous.begin(), previous.end(), 0.0f); }
+
+    void setAttackTime (float ms) noexcept
+    {
+        attackTime = ms;
+        attack = coefficientFor (ms);
+    }
+
+    void setReleaseTime (float ms) noexcept
+    {
+        releaseTime = ms;
+        release = coefficientFor (ms);
+    }
+
+    float processSample (int channel, float input) noexcept
+    {
+        auto& last = previous[(size_t)channel];
+        input = std::abs (input);
+        const auto coefficient = input > last ? attack : release;
+        last = input + coefficient * (last - input);
+        return last;
+    }
+
+private:
+    // Times below a microsecond follow the input at once.
+    float coefficientFor (float ms) const noexcept
+    {
+        return ms < 1.0e-3f ? 0.0f : static_cast<float> (std::exp (expFactor / ms));
+    }
+
+    std::vector<float> previous = std::vector<float> (1, 0.0f);
+    double expFactor = -0.142;
+    float attackTime = 1.0f, releaseTime = 100.0f;
+    float attack = 0.0f, release = 0.0f;
+};
