@@ -4,6 +4,38 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+// Whether the segment's evaluation gives its start height + 0 at every x strictly inside it (where the
+// position u within it lies in 0..1). That holds when all its heights are equal and the parameter s it
+// finds can only be finite and non-negative: every interpolation step then adds s * 0 = +0. The curve
+// search interpolates only between samples that rise past u, so each rise must be finite and large
+// enough for the step's division to stay finite.
+bool isLevel (const EnvelopeSegment& segment) noexcept
+{
+    const auto y = segment.y0;
+    if (!std::isfinite (y))
+        return false;
+
+    if (segment.shape == EnvelopeSegment::Shape::straight)
+        return segment.slope == 0.0f && !std::signbit (segment.slope);
+
+    if (segment.c1y != y || segment.y1 != y ||
+        (segment.shape == EnvelopeSegment::Shape::cubic && segment.c2y != y))
+        return false;
+
+    auto previous = 0.0f;
+    for (const auto sampleX : segment.sampledX)
+    {
+        if (!std::isfinite (sampleX) ||
+            (sampleX > previous && !(sampleX - previous >= std::numeric_limits<float>::min())))
+            return false;
+        previous = sampleX;
+    }
+    return true;
+}
+} // namespace
+
 EnvelopeCursor::~EnvelopeCursor()
 {
     unbind();
@@ -105,6 +137,8 @@ float EnvelopeCursor::locate (float x) noexcept
         segmentEnd = std::numeric_limits<float>::infinity();
     }
     segmentStart = nodes[start];
+    segmentIsLevel = isLevel (segment);
+    levelValue = segment.y0 + 0.0f;
     return segment.valueAt (x);
 }
 

@@ -29,7 +29,7 @@ public:
     float valueAt (float x) noexcept
     {
         if (x > segmentStart && x < segmentEnd)
-            return segment.valueAt (x);
+            return segmentIsLevel ? levelValue : segment.valueAt (x);
         return locate (x);
     }
 
@@ -66,4 +66,8 @@ private:
     // The segment the cursor is in, valid for segmentStart < x < segmentEnd (an empty range when unset).
     EnvelopeSegment segment;
     float segmentStart = 1.0f, segmentEnd = 0.0f;
+
+    // Set when the segment is level: its evaluation gives levelValue at every x inside it.
+    bool segmentIsLevel = false;
+    float levelValue = 0.0f;
 };

@@ -42,11 +42,21 @@ public:
     float processSample (int channel, float input) noexcept
     {
         auto& last = previous[(size_t)channel];
-        input = std::abs (input);
-        const auto coefficient = input > last ? attack : release;
-        last = input + coefficient * (last - input);
+        last = next (last, input);
         return last;
     }
+
+    // For loops that keep a channel's level in a local (in a register, rather than reloaded from memory
+    // on every sample): the level that follows `last` for input, as processSample computes it.
+    float next (float last, float input) const noexcept
+    {
+        input = std::abs (input);
+        const auto coefficient = input > last ? attack : release;
+        return input + coefficient * (last - input);
+    }
+
+    float getLevel (int channel) const noexcept { return previous[(size_t)channel]; }
+    void setLevel (int channel, float level) noexcept { previous[(size_t)channel] = level; }
 
 private:
     // Times below a microsecond follow the input at once.

@@ -101,7 +101,6 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     levelRows.clear();
 
     samplesSinceColumn = 0;
-    outputLevel = 0.0f;
     samplesSinceRow = 0;
     lastValidValue = 0.0f;
     currentOffset = 0;

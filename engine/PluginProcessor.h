@@ -109,8 +109,9 @@ private:
     int currentCycleLength() const;
     void computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
                                 int cycleLength);
-    void computeEnvelopeValues (int numSamples, int cycleLength);
-    void smoothEnvelope (int numSamples);
+    // The envelope's values and their smoothed version, in one loop so that the smoothing's chain from
+    // sample to sample overlaps the evaluation.
+    void computeAndSmoothEnvelope (int numSamples, int cycleLength);
     void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
     void processAudio (juce::AudioBuffer<float>& main, int numSamples);
     void copyDry (const juce::AudioBuffer<float>& main, int numSamples);
@@ -170,8 +171,6 @@ private:
     // Visualiser counters.
     int samplesSinceColumn = 0;
     int samplesSinceRow = 0;
-    float outputLevel = 0.0f;
-    float inputLevel = 0.0f;
 
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;

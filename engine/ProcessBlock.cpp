@@ -37,6 +37,17 @@ inline void scaleSample (float& sample, float factor) noexcept
     sample = factor == 0.0f ? 0.0f : sample * factor;
 }
 
+// scaleSample on every sample of a block, for a factor that holds for the whole block.
+void scaleBlock (float* samples, float factor, int numSamples) noexcept
+{
+    if (factor == 1.0f)
+        return;
+    if (factor == 0.0f)
+        juce::FloatVectorOperations::clear (samples, numSamples);
+    else
+        juce::FloatVectorOperations::multiply (samples, factor, numSamples);
+}
+
 bool isTriggeringNoteOn (const juce::MidiMessageMetadata& event) noexcept
 {
     return event.numBytes >= 3 && (event.data[0] & 0xF0) == 0x90 && event.data[2] != 0;
@@ -141,8 +152,7 @@ void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juc
     updateTimelinePosition (position, numSamples);
     const auto cycleLength = currentCycleLength();
     computeTriggerOffsets (midiMessages, startSample, numSamples, cycleLength);
-    computeEnvelopeValues (numSamples, cycleLength);
-    smoothEnvelope (numSamples);
+    computeAndSmoothEnvelope (numSamples, cycleLength);
     sendMidiControllers (midiMessages, startSample, numSamples);
 
     // Channels beyond the prepared count have no filter state or dry buffer; they pass through.
@@ -283,7 +293,7 @@ void HalvexAudioProcessor::computeTriggerOffsets (const juce::MidiBuffer& midiMe
     std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + numSamples, currentOffset);
 }
 
-void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLength)
+void HalvexAudioProcessor::computeAndSmoothEnvelope (int numSamples, int cycleLength)
 {
     if (cycleLength != lastCycleLength)
     {
@@ -298,6 +308,11 @@ void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLengt
     // next one, as it would if it had come a moment later.
     envelopeCursor.refresh();
     const auto midiMode = (int)midiModeValue->load();
+
+    const auto smoothMs = smoothValue->load();
+    envelopeSmoother.setAttackTime (smoothMs);
+    envelopeSmoother.setReleaseTime (smoothMs);
+    auto smoothed = envelopeSmoother.getLevel (0);
 
     // The phase's remainder is carried from sample to sample while the offset holds and the position
     // stays non-negative; anything else takes the full remainder again.
@@ -353,28 +368,17 @@ void HalvexAudioProcessor::computeEnvelopeValues (int numSamples, int cycleLengt
 
         // A half-finished rewrite of the points can produce anything; only valid values reach the audio.
         if (value < 0.0f || value > 1.0f || std::isnan (value))
-        {
-            envelopeValues[(size_t)i] = lastValidValue;
-        }
+            value = lastValidValue;
         else
-        {
-            envelopeValues[(size_t)i] = value;
             lastValidValue = value;
-        }
+
+        envelopeValues[(size_t)i] = value;
+        smoothedEnvelope[(size_t)i] = smoothed = envelopeSmoother.next (smoothed, value);
     }
+    envelopeSmoother.setLevel (0, smoothed);
 
     if (fadeCounter >= fadeLength && numSamples > 0)
         fadeStartValue = envelopeValues[(size_t)numSamples - 1];
-}
-
-void HalvexAudioProcessor::smoothEnvelope (int numSamples)
-{
-    const auto smoothMs = smoothValue->load();
-    envelopeSmoother.setAttackTime (smoothMs);
-    envelopeSmoother.setReleaseTime (smoothMs);
-
-    for (int i = 0; i < numSamples; ++i)
-        smoothedEnvelope[(size_t)i] = envelopeSmoother.processSample (0, envelopeValues[(size_t)i]);
 }
 
 void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample,
@@ -425,16 +429,35 @@ void HalvexAudioProcessor::applyGain (juce::AudioBuffer<float>& main, int numSam
     ampSmoother.setTargetValue (ampValue->load() / 100.0f);
     ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
 
-    auto* const* channels = main.getArrayOfWritePointers();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto base = ampSmoother.getNextValue();
-        const auto depth = ampModSmoother.getNextValue();
-        const auto e = smoothedEnvelope[(size_t)i];
-        const auto gain = juce::jlimit (0.0f, 1.0f, base + depth * e * (depth < 0.0f ? base : 1.0f - base));
+    const auto gainAt = [] (float base, float depth, float e)
+    { return juce::jlimit (0.0f, 1.0f, base + depth * e * (depth < 0.0f ? base : 1.0f - base)); };
 
-        for (int channel = 0; channel < main.getNumChannels(); ++channel)
-            scaleSample (channels[channel][i], gain);
+    auto* const* channels = main.getArrayOfWritePointers();
+    const auto numChannels = main.getNumChannels();
+
+    if (ampSmoother.isSmoothing() || ampModSmoother.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto base = ampSmoother.getNextValue();
+            const auto depth = ampModSmoother.getNextValue();
+            const auto gain = gainAt (base, depth, smoothedEnvelope[(size_t)i]);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                scaleSample (channels[channel][i], gain);
+        }
+        return;
+    }
+
+    // Neither ramps, so both give their target on every sample: no smoother to step, one loop per channel.
+    const auto base = ampSmoother.getTargetValue();
+    const auto depth = ampModSmoother.getTargetValue();
+    const auto* envelope = smoothedEnvelope.data();
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = channels[channel];
+        for (int i = 0; i < numSamples; ++i)
+            scaleSample (samples[i], gainAt (base, depth, envelope[i]));
     }
 }
 
@@ -450,26 +473,39 @@ void HalvexAudioProcessor::applyMix (juce::AudioBuffer<float>& main, int numSamp
     mixSmoother.setTargetValue (mixValue->load() / 100.0f);
     const auto depth = mixModValue->load() / 100.0f;
 
+    const auto wetAt = [depth] (float base, float e)
+    {
+        if (depth >= 0.0f)
+            return (float)juce::jlimit (0.0, 1.0,
+                                        (double)base + (double)e * (double)depth * (1.0 - (double)base));
+        return juce::jlimit (0.0f, 1.0f, base + e * depth * base);
+    };
+
     auto* const* channels = main.getArrayOfWritePointers();
     auto* const* dry = dryBuffer.getArrayOfWritePointers();
     const auto numChannels = main.getNumChannels();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (!mixSmoother.isSmoothing() && depth == 0.0f)
     {
-        const auto base = mixSmoother.getNextValue();
-        const auto e = smoothedEnvelope[(size_t)i];
-
-        float wet;
-        if (depth >= 0.0f)
-            wet = (float)juce::jlimit (0.0, 1.0,
-                                       (double)base + (double)e * (double)depth * (1.0 - (double)base));
-        else
-            wet = juce::jlimit (0.0f, 1.0f, base + e * depth * base);
-
+        // Without a ramp or modulation the mix is the same on every sample (the envelope, finite, adds
+        // a zero), so each side is scaled as a whole.
+        const auto wet = wetAt (mixSmoother.getTargetValue(), 0.0f);
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            scaleSample (dry[channel][i], 1.0f - wet);
-            scaleSample (channels[channel][i], wet);
+            scaleBlock (dry[channel], 1.0f - wet, numSamples);
+            scaleBlock (channels[channel], wet, numSamples);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto wet = wetAt (mixSmoother.getNextValue(), smoothedEnvelope[(size_t)i]);
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                scaleSample (dry[channel][i], 1.0f - wet);
+                scaleSample (channels[channel][i], wet);
+            }
         }
     }
 
@@ -497,6 +533,11 @@ void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main,
     auto* outputRow = levelRows.getWritePointer (0);
     auto* inputRow = levelRows.getWritePointer (1);
 
+    // The followers' levels stay in locals for the block, so their chains from sample to sample run in
+    // registers.
+    auto outputState = outputFollower.getLevel (0);
+    auto inputState = inputFollower.getLevel (0);
+
     for (int i = 0; i < numSamples; ++i)
     {
         float outputSum = 0.0f, inputSum = 0.0f;
@@ -514,8 +555,8 @@ void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main,
         if (std::isnan (inputMean))
             inputMean = 0.0f;
 
-        outputLevel = outputFollower.processSample (0, outputMean);
-        inputLevel = inputFollower.processSample (0, inputMean);
+        outputState = outputFollower.next (outputState, outputMean);
+        inputState = inputFollower.next (inputState, inputMean);
 
         ++samplesSinceRow;
         ++samplesSinceColumn;
@@ -526,10 +567,8 @@ void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main,
         const auto column = (int)((float)cyclePosition / (float)cycleLength * (float)rowLength);
         if (column >= 0 && column < rowLength)
         {
-            outputLevel = juce::jmin (outputLevel, 1.0f);
-            inputLevel = juce::jmin (inputLevel, 1.0f);
-            outputRow[column] = std::sqrt (outputLevel);
-            inputRow[column] = std::sqrt (inputLevel);
+            outputRow[column] = std::sqrt (juce::jmin (outputState, 1.0f));
+            inputRow[column] = std::sqrt (juce::jmin (inputState, 1.0f));
         }
 
         // Column 89 always hands over a row, so a slow cycle still shows progress once per cycle.
@@ -541,4 +580,7 @@ void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main,
         }
         samplesSinceColumn = 0;
     }
+
+    outputFollower.setLevel (0, outputState);
+    inputFollower.setLevel (0, inputState);
 }

@@ -1,5 +1,6 @@
 #include "engine/TovrinFilter.h"
 
+#include "engine/FloatTan.h"
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -10,6 +11,75 @@ namespace
 {
 // The main bus has at most two channels; views of more are never handed in.
 constexpr int maxChannels = 16;
+
+struct Coefficients
+{
+    const float *g, *h, *gPlusR2; // one value per sample of the run
+};
+
+// The framework's denormal guard on a filter state (a value within 1e-8 of 0, or not a number, becomes 0),
+// tested on the magnitude: the framework's test branches on the sign first, which on audio changes
+// unpredictably, and a mispredicted branch per state and sample costs more than the filtering. This form
+// compiles to a few instructions without a branch.
+inline float snappedToZero (float value) noexcept
+{
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+    if (!(std::abs (value) > 1.0e-8f))
+        value = 0.0f;
+    return value;
+#else
+    juce::dsp::util::snapToZero (value);
+    return value;
+#endif
+}
+
+// One sample through the TPT state-variable filter: the framework's expressions in its order, then its
+// denormal guard on the state, as it applies it after every block (here a block of one sample).
+inline float filterSample (float input, float& z1, float& z2, float g, float h, float gPlusR2,
+                           TovrinFilter::Response response) noexcept
+{
+    const auto highPass = h * (input - z1 * gPlusR2 - z2);
+    const auto bandPass = highPass * g + z1;
+    z1 = highPass * g + bandPass;
+    const auto lowPass = bandPass * g + z2;
+    z2 = bandPass * g + lowPass;
+
+    z1 = snappedToZero (z1);
+    z2 = snappedToZero (z2);
+    using Response = TovrinFilter::Response;
+    return response == Response::lowPass ? lowPass : (response == Response::bandPass ? bandPass : highPass);
+}
+
+// The state is held in locals for the run: kept in registers, it is not reloaded after every store to
+// the audio, which would lengthen the chain from one sample to the next.
+void filterRun (float* samples, float& state1, float& state2, int start, int length, const Coefficients& run,
+                TovrinFilter::Response response) noexcept
+{
+    auto z1 = state1, z2 = state2;
+    for (int j = 0; j < length; ++j)
+        samples[start + j] =
+            filterSample (samples[start + j], z1, z2, run.g[j], run.h[j], run.gPlusR2[j], response);
+    state1 = z1;
+    state2 = z2;
+}
+
+// Both sides of a stereo bus in one loop, so the two channels' chains overlap.
+void filterStereoRun (float* const* samples, float* state1, float* state2, int start, int length,
+                      const Coefficients& run, TovrinFilter::Response response) noexcept
+{
+    auto z1Left = state1[0], z2Left = state2[0], z1Right = state1[1], z2Right = state2[1];
+    auto* left = samples[0] + start;
+    auto* right = samples[1] + start;
+    for (int j = 0; j < length; ++j)
+    {
+        left[j] = filterSample (left[j], z1Left, z2Left, run.g[j], run.h[j], run.gPlusR2[j], response);
+        right[j] = filterSample (right[j], z1Right, z2Right, run.g[j], run.h[j], run.gPlusR2[j], response);
+    }
+    state1[0] = z1Left;
+    state2[0] = z2Left;
+    state1[1] = z1Right;
+    state2[1] = z2Right;
+}
 } // namespace
 
 TovrinFilter::TovrinFilter (juce::AudioProcessorValueTreeState& parameters)
@@ -60,7 +130,7 @@ void TovrinFilter::setCutoffAndResonance (float cutoff, float resonance) noexcep
         return;
 
     if (cutoff != appliedCutoff)
-        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+        g = tanAsFloat (juce::MathConstants<double>::pi * cutoff / sampleRate);
     r2 = static_cast<float> (1.0 / resonance);
     h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
     gPlusR2 = g + r2;
@@ -156,33 +226,13 @@ void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelop
             runGPlusR2[j] = gPlusR2;
         }
 
-        for (int j = 0; j < length; ++j)
-        {
-            const auto i = runStart + j;
-            const auto sampleG = runG[j];
+        const Coefficients run{runG, runH, runGPlusR2};
+        if (processed == 2)
+            filterStereoRun (samples, state1, state2, runStart, length, run, response);
+        else
             for (int channel = 0; channel < processed; ++channel)
-            {
-                auto& z1 = state1[channel];
-                auto& z2 = state2[channel];
-                const auto input = samples[channel][i];
-
-                const auto highPass = runH[j] * (input - z1 * runGPlusR2[j] - z2);
-                const auto bandPass = highPass * sampleG + z1;
-                z1 = highPass * sampleG + bandPass;
-                const auto lowPass = bandPass * sampleG + z2;
-                z2 = bandPass * sampleG + lowPass;
-
-                samples[channel][i] = response == Response::lowPass
-                                          ? lowPass
-                                          : (response == Response::bandPass ? bandPass : highPass);
-
-#if JUCE_DSP_ENABLE_SNAP_TO_ZERO
-                // What the framework's filter does after every block, here a block of one sample.
-                juce::dsp::util::snapToZero (z1);
-                juce::dsp::util::snapToZero (z2);
-#endif
-            }
-        }
+                filterRun (samples[channel], state1[channel], state2[channel], runStart, length, run,
+                           response);
     }
 
 #if JUCE_DSP_ENABLE_SNAP_TO_ZERO

@@ -30,6 +30,14 @@ public:
     // The curve exponent of the cutoff modulation.
     static constexpr float curveExponent = 3.47261f;
 
+    // The output the filter hands on; "Off" keeps the last one.
+    enum class Response
+    {
+        lowPass,
+        bandPass,
+        highPass
+    };
+
 private:
     void applyMode (float modeValue);
 
@@ -45,12 +53,6 @@ private:
     float cutoffRangeStart = 20.0f, cutoffRangeEnd = 22000.0f;
 
     // The filter proper: a TPT state-variable filter with two state values per channel.
-    enum class Response
-    {
-        lowPass,
-        bandPass,
-        highPass
-    };
     Response response = Response::lowPass;
     std::vector<float> s1, s2;
     float g = 0.0f, h = 0.0f, r2 = 0.0f, gPlusR2 = 0.0f;

@@ -109,6 +109,16 @@ std::vector<Scenario> scenarios()
              .set ([] (Settings& s) { s.mode = 1; })
              .blocks (5, 256));
 
+    // Level stretches (at 0.5, then at 0) of every shape, with controls at the ends, far outside the
+    // segment and on its start.
+    std::vector<ReferenceEngine::Point> level;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto x = (float)i / 20.0f;
+        const auto y = i < 10 ? 0.5f : 0.0f;
+        level.push_back ({1, x, y, i % 2 == 0 ? 1.0f : 0.0f, y, i % 3 == 0 ? x : 1.0f, y, (float)(i % 3)});
+    }
+
     // Point counts and segment shapes; a DC input with amp 0 and ampMod +100 puts the smoothed envelope
     // itself on the output.
     struct PointsCase
@@ -121,7 +131,8 @@ std::vector<Scenario> scenarios()
           PointsCase{"TenQuadratic", randomPoints (10, 1, 3)},
           PointsCase{"TenCubic", randomPoints (10, 2, 4)},
           PointsCase{"HundredMixed", randomPoints (100, -1, 5)},
-          PointsCase{"HundredStraight", randomPoints (100, 0, 6)}})
+          PointsCase{"HundredStraight", randomPoints (100, 0, 6)},
+          PointsCase{"LevelStretches", pointsFrom (level)}})
     {
         add (SessionBuilder (std::string ("Envelope") + c.name)
                  .constantInput()
