@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "support/FactoryPresetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -335,29 +336,6 @@ TEST_P (HostedPresetsAndEnvelopeTest, FreshInstanceStartsFromTheInitPreset)
 
 TEST_P (HostedPresetsAndEnvelopeTest, OffersTheFactoryPresetsAsPrograms)
 {
-    const juce::StringArray factoryNames{"Init",
-                                         "2 Bar Riser +",
-                                         "4 Bar Uplifter",
-                                         "Beating Sub",
-                                         "Croydub 2010",
-                                         "Dotted Francis",
-                                         "Fakechain 1",
-                                         "Fakechain 2",
-                                         "Fakechain 3",
-                                         "Fakechain 4",
-                                         "Funky Goat Horns",
-                                         "Gate Triplet",
-                                         "Gentle Vocal Chop",
-                                         "Laser Shots",
-                                         "Let's Dance",
-                                         "Mau6 Pads",
-                                         "Pancake Rise",
-                                         "Pumping HPF",
-                                         "Subchain",
-                                         "Trip Swing",
-                                         "Wuw Cha Chaa",
-                                         "Wuw Cha Chaa 2"};
-
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
@@ -367,9 +345,9 @@ TEST_P (HostedPresetsAndEnvelopeTest, OffersTheFactoryPresetsAsPrograms)
 
     // VST3 keeps the program order; LV2 presets are an unordered set.
     if (GetParam() == Format::vst3)
-        EXPECT_EQ (programNames, factoryNames);
+        EXPECT_EQ (programNames, expectedFactoryPresetNames);
     else
-        EXPECT_EQ (sorted (programNames), sorted (factoryNames));
+        EXPECT_EQ (sorted (programNames), sorted (expectedFactoryPresetNames));
 }
 
 TEST_P (HostedPresetsAndEnvelopeTest, DcInputFollowsTheInitEnvelopeThroughTheGain)

@@ -1,4 +1,5 @@
 #include "state/ProcessorFixture.h"
+#include "support/FactoryPresetNames.h"
 
 #include <cstring>
 #include <optional>
@@ -251,33 +252,10 @@ TEST_F (UserFoldersTest, AttributeEdgeCases)
 
 TEST_F (UserFoldersTest, HostSeesTheTwentyTwoFactoryPrograms)
 {
-    const juce::StringArray expected{"Init",
-                                     "2 Bar Riser +",
-                                     "4 Bar Uplifter",
-                                     "Beating Sub",
-                                     "Croydub 2010",
-                                     "Dotted Francis",
-                                     "Fakechain 1",
-                                     "Fakechain 2",
-                                     "Fakechain 3",
-                                     "Fakechain 4",
-                                     "Funky Goat Horns",
-                                     "Gate Triplet",
-                                     "Gentle Vocal Chop",
-                                     "Laser Shots",
-                                     "Let's Dance",
-                                     "Mau6 Pads",
-                                     "Pancake Rise",
-                                     "Pumping HPF",
-                                     "Subchain",
-                                     "Trip Swing",
-                                     "Wuw Cha Chaa",
-                                     "Wuw Cha Chaa 2"};
-
     HalvexAudioProcessor processor;
     ASSERT_EQ (processor.getNumPrograms(), 22);
     for (int i = 0; i < 22; ++i)
-        EXPECT_EQ (processor.getProgramName (i), expected[i]);
+        EXPECT_EQ (processor.getProgramName (i), expectedFactoryPresetNames[i]);
     EXPECT_EQ (processor.getProgramName (22), "");
     EXPECT_EQ (processor.getProgramName (-1), "");
 
