@@ -452,6 +452,17 @@ void HalvexAudioProcessor::applyGain (juce::AudioBuffer<float>& main, int numSam
     // Neither ramps, so both give their target on every sample: no smoother to step, one loop per channel.
     const auto base = ampSmoother.getTargetValue();
     const auto depth = ampModSmoother.getTargetValue();
+
+    if (depth == 0.0f)
+    {
+        // Without modulation the envelope, always finite, only adds a zero to the base: the gain is the
+        // same on every sample (a zero gain of either sign silences alike).
+        const auto gain = gainAt (base, depth, 0.0f);
+        for (int channel = 0; channel < numChannels; ++channel)
+            scaleBlock (channels[channel], gain, numSamples);
+        return;
+    }
+
     const auto* envelope = smoothedEnvelope.data();
     for (int channel = 0; channel < numChannels; ++channel)
     {

@@ -33,6 +33,33 @@ inline float snappedToZero (float value) noexcept
 #endif
 }
 
+// The coefficients setCutoffAndResonance works out, for a whole run of cutoffs and resonances at once: the
+// same expressions and types, in passes with no decision per sample, so the divisions of many samples are
+// in flight together. In the rare run with an angle whose tangent the estimate cannot settle, the run's
+// tangents are worked out again the slow way.
+void coefficientsForRun (const float* cutoffs, const float* resonances, int length, double sampleRate,
+                         float* g, float* h, float* gPlusR2) noexcept
+{
+    bool allCertain = true;
+    for (int j = 0; j < length; ++j)
+    {
+        bool certain = false;
+        g[j] = tanAsFloatEstimate (juce::MathConstants<double>::pi * cutoffs[j] / sampleRate, certain);
+        allCertain &= certain;
+    }
+
+    if (!allCertain)
+        for (int j = 0; j < length; ++j)
+            g[j] = tanAsFloat (juce::MathConstants<double>::pi * cutoffs[j] / sampleRate);
+
+    for (int j = 0; j < length; ++j)
+    {
+        const auto r2 = static_cast<float> (1.0 / resonances[j]);
+        h[j] = static_cast<float> (1.0 / (1.0 + r2 * g[j] + g[j] * g[j]));
+        gPlusR2[j] = g[j] + r2;
+    }
+}
+
 // One sample through the TPT state-variable filter: the framework's expressions in its order, then its
 // denormal guard on the state, as it applies it after every block (here a block of one sample).
 inline float filterSample (float input, float& z1, float& z2, float g, float h, float gPlusR2,
@@ -200,15 +227,18 @@ void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelop
     // calculations of one sample overlap with the filtering of others.
     constexpr int runLength = 64;
     float runG[runLength], runH[runLength], runGPlusR2[runLength];
+    float runCutoff[runLength], runResonance[runLength];
+    auto currentCutoff = appliedCutoff, currentResonance = appliedResonance;
 
     for (int runStart = 0; runStart < numSamples; runStart += runLength)
     {
         const auto length = juce::jmin (runLength, numSamples - runStart);
 
+        // Cutoff and resonance depend on the envelope alone within a block, so an unchanged envelope
+        // leaves them as they are.
+        int changes = 0;
         for (int j = 0; j < length; ++j)
         {
-            // Cutoff and resonance depend on the envelope alone within a block, so an unchanged envelope
-            // leaves the coefficients as they are.
             const auto e = envelope[runStart + j];
             if (!(e == lastEnvelope))
             {
@@ -219,11 +249,43 @@ void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelop
                                     ? (double)(cutoff + std::pow (e, k) * openSpan)
                                     : (double)cutoff + (double)(1.0f - std::pow (1.0f - e, k)) * closeSpan;
 
-                setCutoffAndResonance (limitCutoff (rawCutoff, sampleRate), resonanceFor (res, resMod, e));
+                currentCutoff = limitCutoff (rawCutoff, sampleRate);
+                currentResonance = resonanceFor (res, resMod, e);
+                ++changes;
             }
-            runG[j] = g;
-            runH[j] = h;
-            runGPlusR2[j] = gPlusR2;
+            runCutoff[j] = currentCutoff;
+            runResonance[j] = currentResonance;
+        }
+
+        // The coefficients are a function of cutoff and resonance alone: a run where they hold keeps the
+        // last ones, a run where they move on most samples has them worked out for every sample in one
+        // pass, and any other only where they change.
+        if (changes == 0)
+        {
+            std::fill (runG, runG + length, g);
+            std::fill (runH, runH + length, h);
+            std::fill (runGPlusR2, runGPlusR2 + length, gPlusR2);
+        }
+        else if (changes > length / 2)
+        {
+            coefficientsForRun (runCutoff, runResonance, length, sampleRate, runG, runH, runGPlusR2);
+            const auto last = length - 1;
+            g = runG[last];
+            h = runH[last];
+            gPlusR2 = runGPlusR2[last];
+            r2 = static_cast<float> (1.0 / runResonance[last]);
+            appliedCutoff = runCutoff[last];
+            appliedResonance = runResonance[last];
+        }
+        else
+        {
+            for (int j = 0; j < length; ++j)
+            {
+                setCutoffAndResonance (runCutoff[j], runResonance[j]);
+                runG[j] = g;
+                runH[j] = h;
+                runGPlusR2[j] = gPlusR2;
+            }
         }
 
         const Coefficients run{runG, runH, runGPlusR2};
