@@ -89,10 +89,6 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // At least one sample, so that an over-long block can always be cut into prepared-size pieces.
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
     preparedChannels = getMainBusNumOutputChannels();
-    dryBuffer.setSize (preparedChannels, preparedBlockSize);
-    dryBuffer.clear();
-    dryLevelBuffer.setSize (preparedChannels, preparedBlockSize);
-    dryLevelBuffer.clear();
 
     outputLevelQueue.setTotalSize (LockFreeQueue::preparedCapacity, 0.0f);
     inputLevelQueue.setTotalSize (LockFreeQueue::preparedCapacity, 0.0f);
@@ -108,10 +104,12 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     triggerOffsets.assign ((size_t)preparedBlockSize, 0);
     envelopeValues.assign ((size_t)preparedBlockSize, 0.0f);
     smoothedEnvelope.assign ((size_t)preparedBlockSize, 0.0f);
+    gainFactors.assign ((size_t)preparedBlockSize, 0.0f);
+    wetFactors.assign ((size_t)preparedBlockSize, 0.0f);
     wasPlaying = false;
 
     filter = std::make_shared<TovrinFilter> (parameters);
-    filter->prepare (sampleRate, preparedChannels);
+    filter->prepare (sampleRate, preparedChannels, preparedBlockSize);
 
     graphReady = true;
 

@@ -113,13 +113,16 @@ private:
     // sample to sample overlaps the evaluation.
     void computeAndSmoothEnvelope (int numSamples, int cycleLength);
     void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
-    void processAudio (juce::AudioBuffer<float>& main, int numSamples);
-    void copyDry (const juce::AudioBuffer<float>& main, int numSamples);
-    void applyGain (juce::AudioBuffer<float>& main, int numSamples);
-    void copyLevelSource (int numChannels, int numSamples);
-    void applyMix (juce::AudioBuffer<float>& main, int numSamples);
     void publishPlayPosition (int numSamples, int cycleLength);
-    void feedVisualiser (const juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
+
+    // The audio itself (engine/RenderAudio.cpp): the gain and mix of every sample first, then one loop that
+    // filters, applies them and feeds the level view, so that the filter's and the followers' chains from
+    // sample to sample run side by side.
+    void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
+    void computeGainAndMix (int numSamples);
+    template <int NumChannels, bool Filtering>
+    void renderAudio (float* const* channels, int numSamples, int cycleLength);
+    void writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength);
 
     // Raw values of the global parameters the block processing reads.
     std::atomic<float>* midiEnableValue = nullptr;
@@ -140,7 +143,7 @@ private:
     PeakFollower inputFollower, outputFollower, envelopeSmoother;
     juce::SmoothedValue<float> ampSmoother, ampModSmoother, mixSmoother;
 
-    juce::AudioBuffer<float> dryBuffer, dryLevelBuffer, levelRows;
+    juce::AudioBuffer<float> levelRows;
     int rowLength = 256;
 
     // The envelope as the audio thread evaluates it: the same values as modulationCalculator's, read
@@ -149,6 +152,7 @@ private:
 
     std::vector<int> triggerOffsets;
     std::vector<float> envelopeValues, smoothedEnvelope;
+    std::vector<float> gainFactors, wetFactors; // per sample of the block
 
     // Timing and envelope state carried from block to block.
     juce::int64 samplePosition = 0;

@@ -2,7 +2,6 @@
 #include "engine/ModulationCalculator.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
-#include "engine/TovrinFilter.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,7 +16,7 @@ constexpr float crossFadeMsOnLengthChange = 50.0f;
 constexpr float crossFadeMsOnTrigger = 5.0f;
 
 // Views of part of a block refer to the host's channels without copying; the main bus has at most two.
-constexpr int maxMainChannels = 16;
+constexpr int maxMainChannels = 2;
 
 int samplesIn (double sampleRate, float ms)
 {
@@ -26,26 +25,6 @@ int samplesIn (double sampleRate, float ms)
         return 0;
     return samples >= (double)std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                               : (int)samples;
-}
-
-// The gain rule shared by the gain and mix stages: exactly 1 leaves the sample alone, exactly 0 silences
-// it, anything else scales it.
-inline void scaleSample (float& sample, float factor) noexcept
-{
-    if (factor == 1.0f)
-        return;
-    sample = factor == 0.0f ? 0.0f : sample * factor;
-}
-
-// scaleSample on every sample of a block, for a factor that holds for the whole block.
-void scaleBlock (float* samples, float factor, int numSamples) noexcept
-{
-    if (factor == 1.0f)
-        return;
-    if (factor == 0.0f)
-        juce::FloatVectorOperations::clear (samples, numSamples);
-    else
-        juce::FloatVectorOperations::multiply (samples, factor, numSamples);
 }
 
 bool isTriggeringNoteOn (const juce::MidiMessageMetadata& event) noexcept
@@ -161,9 +140,8 @@ void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juc
     auto main = juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), juce::jmax (0, numChannels),
                                           startSample, numSamples);
 
-    processAudio (main, numSamples);
+    processAudio (main, numSamples, cycleLength);
     publishPlayPosition (numSamples, cycleLength);
-    feedVisualiser (main, numSamples, cycleLength);
 }
 
 //==============================================================================
@@ -407,124 +385,6 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
 }
 
 //==============================================================================
-void HalvexAudioProcessor::processAudio (juce::AudioBuffer<float>& main, int numSamples)
-{
-    copyDry (main, numSamples);
-    filter->process (main, smoothedEnvelope.data(), numSamples);
-    applyGain (main, numSamples);
-    copyLevelSource (main.getNumChannels(), numSamples);
-    applyMix (main, numSamples);
-}
-
-void HalvexAudioProcessor::copyDry (const juce::AudioBuffer<float>& main, int numSamples)
-{
-    for (int channel = 0; channel < main.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (channel), main.getReadPointer (channel),
-                                           numSamples);
-}
-
-void HalvexAudioProcessor::applyGain (juce::AudioBuffer<float>& main, int numSamples)
-{
-    // amp is the gain where the envelope is 0; ampMod moves it towards 1 (positive) or 0 (negative).
-    ampSmoother.setTargetValue (ampValue->load() / 100.0f);
-    ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
-
-    const auto gainAt = [] (float base, float depth, float e)
-    { return juce::jlimit (0.0f, 1.0f, base + depth * e * (depth < 0.0f ? base : 1.0f - base)); };
-
-    auto* const* channels = main.getArrayOfWritePointers();
-    const auto numChannels = main.getNumChannels();
-
-    if (ampSmoother.isSmoothing() || ampModSmoother.isSmoothing())
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto base = ampSmoother.getNextValue();
-            const auto depth = ampModSmoother.getNextValue();
-            const auto gain = gainAt (base, depth, smoothedEnvelope[(size_t)i]);
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                scaleSample (channels[channel][i], gain);
-        }
-        return;
-    }
-
-    // Neither ramps, so both give their target on every sample: no smoother to step, one loop per channel.
-    const auto base = ampSmoother.getTargetValue();
-    const auto depth = ampModSmoother.getTargetValue();
-
-    if (depth == 0.0f)
-    {
-        // Without modulation the envelope, always finite, only adds a zero to the base: the gain is the
-        // same on every sample (a zero gain of either sign silences alike).
-        const auto gain = gainAt (base, depth, 0.0f);
-        for (int channel = 0; channel < numChannels; ++channel)
-            scaleBlock (channels[channel], gain, numSamples);
-        return;
-    }
-
-    const auto* envelope = smoothedEnvelope.data();
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = channels[channel];
-        for (int i = 0; i < numSamples; ++i)
-            scaleSample (samples[i], gainAt (base, depth, envelope[i]));
-    }
-}
-
-void HalvexAudioProcessor::copyLevelSource (int numChannels, int numSamples)
-{
-    for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::copy (dryLevelBuffer.getWritePointer (channel),
-                                           dryBuffer.getReadPointer (channel), numSamples);
-}
-
-void HalvexAudioProcessor::applyMix (juce::AudioBuffer<float>& main, int numSamples)
-{
-    mixSmoother.setTargetValue (mixValue->load() / 100.0f);
-    const auto depth = mixModValue->load() / 100.0f;
-
-    const auto wetAt = [depth] (float base, float e)
-    {
-        if (depth >= 0.0f)
-            return (float)juce::jlimit (0.0, 1.0,
-                                        (double)base + (double)e * (double)depth * (1.0 - (double)base));
-        return juce::jlimit (0.0f, 1.0f, base + e * depth * base);
-    };
-
-    auto* const* channels = main.getArrayOfWritePointers();
-    auto* const* dry = dryBuffer.getArrayOfWritePointers();
-    const auto numChannels = main.getNumChannels();
-
-    if (!mixSmoother.isSmoothing() && depth == 0.0f)
-    {
-        // Without a ramp or modulation the mix is the same on every sample (the envelope, finite, adds
-        // a zero), so each side is scaled as a whole.
-        const auto wet = wetAt (mixSmoother.getTargetValue(), 0.0f);
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            scaleBlock (dry[channel], 1.0f - wet, numSamples);
-            scaleBlock (channels[channel], wet, numSamples);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto wet = wetAt (mixSmoother.getNextValue(), smoothedEnvelope[(size_t)i]);
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                scaleSample (dry[channel][i], 1.0f - wet);
-                scaleSample (channels[channel][i], wet);
-            }
-        }
-    }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::add (channels[channel], dry[channel], numSamples);
-}
-
-//==============================================================================
 void HalvexAudioProcessor::publishPlayPosition (int numSamples, int cycleLength)
 {
     if (numSamples <= 0)
@@ -533,65 +393,4 @@ void HalvexAudioProcessor::publishPlayPosition (int numSamples, int cycleLength)
     const auto last = (size_t)numSamples - 1;
     const auto cyclePosition = (samplePosition + numSamples - 1 + triggerOffsets[last]) % cycleLength;
     playPosition = (float)cyclePosition / (float)cycleLength;
-}
-
-void HalvexAudioProcessor::feedVisualiser (const juce::AudioBuffer<float>& main, int numSamples,
-                                           int cycleLength)
-{
-    const auto numChannels = main.getNumChannels();
-    const auto samplesPerColumn = cycleLength / rowLength;
-    const auto samplesPerRow = preparedSampleRate / 30.0; // at most about 30 rows a second
-    auto* outputRow = levelRows.getWritePointer (0);
-    auto* inputRow = levelRows.getWritePointer (1);
-
-    // The followers' levels stay in locals for the block, so their chains from sample to sample run in
-    // registers.
-    auto outputState = outputFollower.getLevel (0);
-    auto inputState = inputFollower.getLevel (0);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float outputSum = 0.0f, inputSum = 0.0f;
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            outputSum += std::abs (main.getSample (channel, i));
-            inputSum += dryLevelBuffer.getSample (channel, i);
-        }
-
-        // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
-        auto outputMean = numChannels > 0 ? outputSum / (float)numChannels : 0.0f;
-        if (std::isnan (outputMean))
-            outputMean = 0.0f;
-        auto inputMean = numChannels > 0 ? std::abs (inputSum / (float)numChannels) : 0.0f;
-        if (std::isnan (inputMean))
-            inputMean = 0.0f;
-
-        outputState = outputFollower.next (outputState, outputMean);
-        inputState = inputFollower.next (inputState, inputMean);
-
-        ++samplesSinceRow;
-        ++samplesSinceColumn;
-        if (samplesSinceColumn < samplesPerColumn)
-            continue;
-
-        const auto cyclePosition = (samplePosition + i + triggerOffsets[(size_t)i]) % cycleLength;
-        const auto column = (int)((float)cyclePosition / (float)cycleLength * (float)rowLength);
-        if (column >= 0 && column < rowLength)
-        {
-            outputRow[column] = std::sqrt (juce::jmin (outputState, 1.0f));
-            inputRow[column] = std::sqrt (juce::jmin (inputState, 1.0f));
-        }
-
-        // Column 89 always hands over a row, so a slow cycle still shows progress once per cycle.
-        if (column == 89 || samplesSinceRow > samplesPerRow)
-        {
-            outputLevelQueue.push (outputRow, rowLength);
-            inputLevelQueue.push (inputRow, rowLength);
-            samplesSinceRow = 0;
-        }
-        samplesSinceColumn = 0;
-    }
-
-    outputFollower.setLevel (0, outputState);
-    inputFollower.setLevel (0, inputState);
 }

@@ -9,30 +9,6 @@
 
 namespace
 {
-// The main bus has at most two channels; views of more are never handed in.
-constexpr int maxChannels = 16;
-
-struct Coefficients
-{
-    const float *g, *h, *gPlusR2; // one value per sample of the run
-};
-
-// The framework's denormal guard on a filter state (a value within 1e-8 of 0, or not a number, becomes 0),
-// tested on the magnitude: the framework's test branches on the sign first, which on audio changes
-// unpredictably, and a mispredicted branch per state and sample costs more than the filtering. This form
-// compiles to a few instructions without a branch.
-inline float snappedToZero (float value) noexcept
-{
-#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
-    if (!(std::abs (value) > 1.0e-8f))
-        value = 0.0f;
-    return value;
-#else
-    juce::dsp::util::snapToZero (value);
-    return value;
-#endif
-}
-
 // The coefficients setCutoffAndResonance works out, for a whole run of cutoffs and resonances at once: the
 // same expressions and types, in passes with no decision per sample, so the divisions of many samples are
 // in flight together. In the rare run with an angle whose tangent the estimate cannot settle, the run's
@@ -59,54 +35,6 @@ void coefficientsForRun (const float* cutoffs, const float* resonances, int leng
         gPlusR2[j] = g[j] + r2;
     }
 }
-
-// One sample through the TPT state-variable filter: the framework's expressions in its order, then its
-// denormal guard on the state, as it applies it after every block (here a block of one sample).
-inline float filterSample (float input, float& z1, float& z2, float g, float h, float gPlusR2,
-                           TovrinFilter::Response response) noexcept
-{
-    const auto highPass = h * (input - z1 * gPlusR2 - z2);
-    const auto bandPass = highPass * g + z1;
-    z1 = highPass * g + bandPass;
-    const auto lowPass = bandPass * g + z2;
-    z2 = bandPass * g + lowPass;
-
-    z1 = snappedToZero (z1);
-    z2 = snappedToZero (z2);
-    using Response = TovrinFilter::Response;
-    return response == Response::lowPass ? lowPass : (response == Response::bandPass ? bandPass : highPass);
-}
-
-// The state is held in locals for the run: kept in registers, it is not reloaded after every store to
-// the audio, which would lengthen the chain from one sample to the next.
-void filterRun (float* samples, float& state1, float& state2, int start, int length, const Coefficients& run,
-                TovrinFilter::Response response) noexcept
-{
-    auto z1 = state1, z2 = state2;
-    for (int j = 0; j < length; ++j)
-        samples[start + j] =
-            filterSample (samples[start + j], z1, z2, run.g[j], run.h[j], run.gPlusR2[j], response);
-    state1 = z1;
-    state2 = z2;
-}
-
-// Both sides of a stereo bus in one loop, so the two channels' chains overlap.
-void filterStereoRun (float* const* samples, float* state1, float* state2, int start, int length,
-                      const Coefficients& run, TovrinFilter::Response response) noexcept
-{
-    auto z1Left = state1[0], z2Left = state2[0], z1Right = state1[1], z2Right = state2[1];
-    auto* left = samples[0] + start;
-    auto* right = samples[1] + start;
-    for (int j = 0; j < length; ++j)
-    {
-        left[j] = filterSample (left[j], z1Left, z2Left, run.g[j], run.h[j], run.gPlusR2[j], response);
-        right[j] = filterSample (right[j], z1Right, z2Right, run.g[j], run.h[j], run.gPlusR2[j], response);
-    }
-    state1[0] = z1Left;
-    state2[0] = z2Left;
-    state1[1] = z1Right;
-    state2[1] = z2Right;
-}
 } // namespace
 
 TovrinFilter::TovrinFilter (juce::AudioProcessorValueTreeState& parameters)
@@ -124,7 +52,7 @@ TovrinFilter::TovrinFilter (juce::AudioProcessorValueTreeState& parameters)
     cutoffRangeEnd = cutoffRange.end;
 }
 
-void TovrinFilter::prepare (double newSampleRate, int numChannels)
+void TovrinFilter::prepare (double newSampleRate, int numChannels, int maxBlockSize)
 {
     sampleRate = newSampleRate;
     currentMode = 0;
@@ -135,6 +63,9 @@ void TovrinFilter::prepare (double newSampleRate, int numChannels)
     s2.assign ((size_t)juce::jmax (1, numChannels), 0.0f);
     response = Response::lowPass;
     appliedCutoff = appliedResonance = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* coefficients : {&g, &h, &gPlusR2})
+        coefficients->assign ((size_t)juce::jmax (1, maxBlockSize), 0.0f);
 }
 
 void TovrinFilter::applyMode (float newModeValue)
@@ -157,10 +88,10 @@ void TovrinFilter::setCutoffAndResonance (float cutoff, float resonance) noexcep
         return;
 
     if (cutoff != appliedCutoff)
-        g = tanAsFloat (juce::MathConstants<double>::pi * cutoff / sampleRate);
+        currentG = tanAsFloat (juce::MathConstants<double>::pi * cutoff / sampleRate);
     r2 = static_cast<float> (1.0 / resonance);
-    h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
-    gPlusR2 = g + r2;
+    currentH = static_cast<float> (1.0 / (1.0 + r2 * currentG + currentG * currentG));
+    currentGPlusR2 = currentG + r2;
     appliedCutoff = cutoff;
     appliedResonance = resonance;
 }
@@ -184,73 +115,68 @@ float TovrinFilter::resonanceFor (float baseAmount, float modDepth, float envelo
     return 0.1f + 9.9f * amount;
 }
 
-void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelope, int numSamples)
+bool TovrinFilter::beginBlock() noexcept
 {
     const auto mode = modeValue->load();
     if ((float)currentMode != mode)
         applyMode (mode);
 
     const auto cutMod = cutModValue->load() / 100.0f;
-    const auto res = resValue->load() / 100.0f;
-    const auto resMod = resModValue->load() / 100.0f;
-    const auto cutoff = cutValue->load();
+    block.res = resValue->load() / 100.0f;
+    block.resMod = resModValue->load() / 100.0f;
+    block.cutoff = cutValue->load();
 
     const auto activeMode = (int)mode;
-    if (activeMode < ParameterIds::lowPass || activeMode > ParameterIds::highPass || numSamples <= 0)
-        return;
-
-    const auto numChannels = juce::jmin (main.getNumChannels(), preparedChannels);
-    auto* const* channels = main.getArrayOfWritePointers();
+    if (activeMode < ParameterIds::lowPass || activeMode > ParameterIds::highPass)
+        return false;
 
     // Opening towards the top of the range and closing towards its start follow the same curve x^k.
     const auto k = curveExponent;
-    const auto opening = cutMod >= 0.0f;
-    const float openSpan = opening ? std::pow (cutMod, k) * (cutoffRangeEnd - cutoff) : 0.0f;
-    const double closeSpan = opening ? 0.0
-                                     : -(1.0 - std::pow (1.0 - (double)std::abs (cutMod), (double)k)) *
-                                           ((double)cutoff - (double)cutoffRangeStart);
+    block.opening = cutMod >= 0.0f;
+    block.openSpan = block.opening ? std::pow (cutMod, k) * (cutoffRangeEnd - block.cutoff) : 0.0f;
+    block.closeSpan = block.opening ? 0.0
+                                    : -(1.0 - std::pow (1.0 - (double)std::abs (cutMod), (double)k)) *
+                                          ((double)block.cutoff - (double)cutoffRangeStart);
 
     // A cutoff span of 0 leaves the cutoff at `cut` whatever the envelope: no power to compute.
-    const auto cutoffFollowsEnvelope = opening ? openSpan != 0.0f : closeSpan != 0.0;
+    block.cutoffFollowsEnvelope = block.opening ? block.openSpan != 0.0f : block.closeSpan != 0.0;
+    lastEnvelope = std::numeric_limits<float>::quiet_NaN();
+    return true;
+}
 
-    float* samples[maxChannels];
-    const auto processed = juce::jmin (numChannels, maxChannels);
-    for (int channel = 0; channel < processed; ++channel)
-        samples[channel] = channels[channel];
-
-    const auto numStates = (int)s1.size();
-    auto* state1 = s1.data();
-    auto* state2 = s2.data();
-    auto lastEnvelope = std::numeric_limits<float>::quiet_NaN();
-
-    // The coefficients of a run of samples are worked out first and the run filtered after, so the
-    // calculations of one sample overlap with the filtering of others.
+void TovrinFilter::computeCoefficients (const float* envelope, int start, int length) noexcept
+{
+    // Worked out in runs: the cutoffs and resonances of a run first, then its coefficients, so the
+    // calculations of neighbouring samples overlap.
     constexpr int runLength = 64;
-    float runG[runLength], runH[runLength], runGPlusR2[runLength];
     float runCutoff[runLength], runResonance[runLength];
+    const auto k = curveExponent;
     auto currentCutoff = appliedCutoff, currentResonance = appliedResonance;
 
-    for (int runStart = 0; runStart < numSamples; runStart += runLength)
+    for (int runStart = start; runStart < start + length; runStart += runLength)
     {
-        const auto length = juce::jmin (runLength, numSamples - runStart);
+        const auto runSize = juce::jmin (runLength, start + length - runStart);
+        auto* runG = g.data() + runStart;
+        auto* runH = h.data() + runStart;
+        auto* runGPlusR2 = gPlusR2.data() + runStart;
 
         // Cutoff and resonance depend on the envelope alone within a block, so an unchanged envelope
         // leaves them as they are.
         int changes = 0;
-        for (int j = 0; j < length; ++j)
+        for (int j = 0; j < runSize; ++j)
         {
             const auto e = envelope[runStart + j];
             if (!(e == lastEnvelope))
             {
                 lastEnvelope = e;
-                double rawCutoff = (double)cutoff;
-                if (cutoffFollowsEnvelope)
-                    rawCutoff = opening
-                                    ? (double)(cutoff + std::pow (e, k) * openSpan)
-                                    : (double)cutoff + (double)(1.0f - std::pow (1.0f - e, k)) * closeSpan;
+                double rawCutoff = (double)block.cutoff;
+                if (block.cutoffFollowsEnvelope)
+                    rawCutoff = block.opening ? (double)(block.cutoff + std::pow (e, k) * block.openSpan)
+                                              : (double)block.cutoff +
+                                                    (double)(1.0f - std::pow (1.0f - e, k)) * block.closeSpan;
 
                 currentCutoff = limitCutoff (rawCutoff, sampleRate);
-                currentResonance = resonanceFor (res, resMod, e);
+                currentResonance = resonanceFor (block.res, block.resMod, e);
                 ++changes;
             }
             runCutoff[j] = currentCutoff;
@@ -262,57 +188,50 @@ void TovrinFilter::process (juce::AudioBuffer<float>& main, const float* envelop
         // pass, and any other only where they change.
         if (changes == 0)
         {
-            std::fill (runG, runG + length, g);
-            std::fill (runH, runH + length, h);
-            std::fill (runGPlusR2, runGPlusR2 + length, gPlusR2);
+            std::fill (runG, runG + runSize, currentG);
+            std::fill (runH, runH + runSize, currentH);
+            std::fill (runGPlusR2, runGPlusR2 + runSize, currentGPlusR2);
         }
-        else if (changes > length / 2)
+        else if (changes > runSize / 2)
         {
-            coefficientsForRun (runCutoff, runResonance, length, sampleRate, runG, runH, runGPlusR2);
-            const auto last = length - 1;
-            g = runG[last];
-            h = runH[last];
-            gPlusR2 = runGPlusR2[last];
+            coefficientsForRun (runCutoff, runResonance, runSize, sampleRate, runG, runH, runGPlusR2);
+            const auto last = runSize - 1;
+            currentG = runG[last];
+            currentH = runH[last];
+            currentGPlusR2 = runGPlusR2[last];
             r2 = static_cast<float> (1.0 / runResonance[last]);
             appliedCutoff = runCutoff[last];
             appliedResonance = runResonance[last];
         }
         else
         {
-            for (int j = 0; j < length; ++j)
+            for (int j = 0; j < runSize; ++j)
             {
                 setCutoffAndResonance (runCutoff[j], runResonance[j]);
-                runG[j] = g;
-                runH[j] = h;
-                runGPlusR2[j] = gPlusR2;
+                runG[j] = currentG;
+                runH[j] = currentH;
+                runGPlusR2[j] = currentGPlusR2;
             }
         }
-
-        const Coefficients run{runG, runH, runGPlusR2};
-        if (processed == 2)
-            filterStereoRun (samples, state1, state2, runStart, length, run, response);
-        else
-            for (int channel = 0; channel < processed; ++channel)
-                filterRun (samples[channel], state1[channel], state2[channel], runStart, length, run,
-                           response);
     }
+}
 
+void TovrinFilter::endBlock (const float* lastOutputs, int numFiltered) noexcept
+{
 #if JUCE_DSP_ENABLE_SNAP_TO_ZERO
-    // States of channels this block did not process are untouched by it, so snapping them once is the
+    // States of channels this block did not filter are untouched by it, so snapping them once is the
     // same as snapping them after every sample.
-    for (int channel = processed; channel < numStates; ++channel)
+    for (auto channel = (size_t)juce::jmax (0, numFiltered); channel < s1.size(); ++channel)
     {
-        juce::dsp::util::snapToZero (state1[channel]);
-        juce::dsp::util::snapToZero (state2[channel]);
+        juce::dsp::util::snapToZero (s1[channel]);
+        juce::dsp::util::snapToZero (s2[channel]);
     }
-#else
-    juce::ignoreUnused (numStates);
 #endif
 
     // A non-finite input sample leaves the filter's state non-finite for good, so every later output of
     // that channel is too; starting from silence again lets the audio recover at the next block.
-    for (int channel = 0; channel < numChannels; ++channel)
-        if (!std::isfinite (channels[channel][numSamples - 1]))
+    for (int channel = 0; channel < numFiltered; ++channel)
+        if (!std::isfinite (lastOutputs[channel]))
         {
             std::fill (s1.begin(), s1.end(), 0.0f);
             std::fill (s2.begin(), s2.end(), 0.0f);

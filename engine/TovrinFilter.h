@@ -4,20 +4,65 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 // The state-variable filter whose cutoff and resonance follow the envelope sample by sample. The
 // processor replaces it in every prepareToPlay, so it always starts silent and in low-pass.
+//
+// A block goes through it in three steps, so that the processor can filter inside its own per-sample
+// loop: beginBlock reads the controls, computeCoefficients works out the coefficients of each sample from
+// the smoothed envelope (run by run, in order), and processSample filters one sample of one channel with
+// them; endBlock looks at the block's last filtered samples.
 class TovrinFilter
 {
 public:
     explicit TovrinFilter (juce::AudioProcessorValueTreeState& parameters);
 
-    void prepare (double sampleRate, int numChannels);
+    void prepare (double sampleRate, int numChannels, int maxBlockSize);
 
-    // Filters the first channels of main in place (as many as were prepared); envelope holds one value
-    // in 0..1 per sample.
-    void process (juce::AudioBuffer<float>& main, const float* envelope, int numSamples);
+    // The output the filter hands on; "Off" keeps the last one.
+    enum class Response
+    {
+        lowPass,
+        bandPass,
+        highPass
+    };
+
+    // Reads the controls for the next block; false when the filter is off and the audio passes untouched.
+    bool beginBlock() noexcept;
+
+    // The coefficients of samples start .. start + length - 1 of the block, from the smoothed envelope
+    // (one value in 0..1 per sample of the block). Runs follow each other without gaps.
+    void computeCoefficients (const float* envelope, int start, int length) noexcept;
+
+    const float* gains() const noexcept { return g.data(); }
+    const float* feedbackFactors() const noexcept { return h.data(); }
+    const float* dampedGains() const noexcept { return gPlusR2.data(); }
+    Response getResponse() const noexcept { return response; }
+
+    // Each prepared channel's two state values, which processSample advances.
+    float* firstStates() noexcept { return s1.data(); }
+    float* secondStates() noexcept { return s2.data(); }
+
+    // After a block the filter ran on: lastOutputs holds each filtered channel's last filtered sample.
+    void endBlock (const float* lastOutputs, int numFiltered) noexcept;
+
+    // One sample through the TPT state-variable filter: the framework's expressions in its order, then its
+    // denormal guard on the state, as it applies it after every block (here a block of one sample).
+    static float processSample (float input, float& z1, float& z2, float gain, float feedback,
+                                float dampedGain, Response type) noexcept
+    {
+        const auto highPass = feedback * (input - z1 * dampedGain - z2);
+        const auto bandPass = highPass * gain + z1;
+        z1 = highPass * gain + bandPass;
+        const auto lowPass = bandPass * gain + z2;
+        z2 = bandPass * gain + lowPass;
+
+        z1 = snappedToZero (z1);
+        z2 = snappedToZero (z2);
+        return type == Response::lowPass ? lowPass : (type == Response::bandPass ? bandPass : highPass);
+    }
 
     // The cutoff actually used for a raw cutoff: never below 1 Hz and always below half the sample rate,
     // where the filter stays stable.
@@ -30,15 +75,23 @@ public:
     // The curve exponent of the cutoff modulation.
     static constexpr float curveExponent = 3.47261f;
 
-    // The output the filter hands on; "Off" keeps the last one.
-    enum class Response
-    {
-        lowPass,
-        bandPass,
-        highPass
-    };
-
 private:
+    // The framework's denormal guard on a filter state (a value within 1e-8 of 0, or not a number, becomes
+    // 0), tested on the magnitude: the framework's test branches on the sign first, which on audio changes
+    // unpredictably, and a mispredicted branch per state and sample costs more than the filtering. This
+    // form compiles to a few instructions without a branch.
+    static float snappedToZero (float value) noexcept
+    {
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+        if (!(std::abs (value) > 1.0e-8f))
+            value = 0.0f;
+        return value;
+#else
+        juce::dsp::util::snapToZero (value);
+        return value;
+#endif
+    }
+
     void applyMode (float modeValue);
 
     // The coefficients of the state-variable filter for a cutoff and a resonance, worked out exactly as
@@ -55,8 +108,22 @@ private:
     // The filter proper: a TPT state-variable filter with two state values per channel.
     Response response = Response::lowPass;
     std::vector<float> s1, s2;
-    float g = 0.0f, h = 0.0f, r2 = 0.0f, gPlusR2 = 0.0f;
+    float currentG = 0.0f, currentH = 0.0f, r2 = 0.0f, currentGPlusR2 = 0.0f;
     float appliedCutoff = 0.0f, appliedResonance = 0.0f; // not a number: none applied yet
+
+    // The block's coefficients, one per sample.
+    std::vector<float> g, h, gPlusR2;
+
+    // The controls as beginBlock read them, and the last envelope value computeCoefficients saw.
+    struct BlockControls
+    {
+        float cutoff = 1000.0f, res = 0.0f, resMod = 0.0f;
+        bool opening = true, cutoffFollowsEnvelope = false;
+        float openSpan = 0.0f;
+        double closeSpan = 0.0;
+    };
+    BlockControls block;
+    float lastEnvelope = 0.0f;
 
     int currentMode = 0;
     int preparedChannels = 0;
