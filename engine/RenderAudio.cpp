@@ -225,8 +225,8 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     {
         for (int channel = 0; channel < NumChannels; ++channel)
         {
-            filter->firstStates()[channel] = state.z1[channel];
-            filter->secondStates()[channel] = state.z2[channel];
+            filter->firstStates()[channel] = TovrinFilter::storedState (state.z1[channel]);
+            filter->secondStates()[channel] = TovrinFilter::storedState (state.z2[channel]);
         }
         filter->endBlock (state.lastFiltered, NumChannels);
     }

@@ -48,20 +48,43 @@ public:
     // After a block the filter ran on: lastOutputs holds each filtered channel's last filtered sample.
     void endBlock (const float* lastOutputs, int numFiltered) noexcept;
 
-    // One sample through the TPT state-variable filter: the framework's expressions in its order, then its
-    // denormal guard on the state, as it applies it after every block (here a block of one sample).
+    // One sample through the TPT state-variable filter: the framework's expressions in its order, with its
+    // denormal guard on the state as it applies it after every block (here a block of one sample). z1 and
+    // z2 may be held as computed, before the guard: each use applies it, and storedState gives the value
+    // to keep after the last sample.
     static float processSample (float input, float& z1, float& z2, float gain, float feedback,
                                 float dampedGain, Response type) noexcept
     {
-        const auto highPass = feedback * (input - z1 * dampedGain - z2);
-        const auto bandPass = highPass * gain + z1;
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+        // Guarding the product z1 * dampedGain instead of z1 itself gives the same value (the factor is
+        // finite and positive) but lets the test run beside the multiplication instead of before it,
+        // which shortens the chain from one sample to the next.
+        const auto keep1 = isAudible (z1), keep2 = isAudible (z2);
+        const auto state1 = keep1 ? z1 : 0.0f;
+        const auto state2 = keep2 ? z2 : 0.0f;
+        const auto damped = keep1 ? z1 * dampedGain : 0.0f;
+#else
+        const auto state1 = storedState (z1), state2 = storedState (z2);
+        const auto damped = state1 * dampedGain;
+#endif
+        const auto highPass = feedback * (input - damped - state2);
+        const auto bandPass = highPass * gain + state1;
         z1 = highPass * gain + bandPass;
-        const auto lowPass = bandPass * gain + z2;
+        const auto lowPass = bandPass * gain + state2;
         z2 = bandPass * gain + lowPass;
-
-        z1 = snappedToZero (z1);
-        z2 = snappedToZero (z2);
         return type == Response::lowPass ? lowPass : (type == Response::bandPass ? bandPass : highPass);
+    }
+
+    // A state value as processSample computed it, with the denormal guard applied: a value within 1e-8 of
+    // 0, or not a number, becomes 0.
+    static float storedState (float value) noexcept
+    {
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+        return isAudible (value) ? value : 0.0f;
+#else
+        juce::dsp::util::snapToZero (value);
+        return value;
+#endif
     }
 
     // The cutoff actually used for a raw cutoff: never below 1 Hz and always below half the sample rate,
@@ -76,20 +99,12 @@ public:
     static constexpr float curveExponent = 3.47261f;
 
 private:
-    // The framework's denormal guard on a filter state (a value within 1e-8 of 0, or not a number, becomes
-    // 0), tested on the magnitude: the framework's test branches on the sign first, which on audio changes
-    // unpredictably, and a mispredicted branch per state and sample costs more than the filtering. This
-    // form compiles to a few instructions without a branch.
-    static float snappedToZero (float value) noexcept
+    // The framework's guard tests the sign first, which on audio changes unpredictably; a mispredicted
+    // branch per state and sample costs more than the filtering. A test of the magnitude compiles to a
+    // few instructions without a branch.
+    static bool isAudible (float value) noexcept
     {
-#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
-        if (!(std::abs (value) > 1.0e-8f))
-            value = 0.0f;
-        return value;
-#else
-        juce::dsp::util::snapToZero (value);
-        return value;
-#endif
+        return std::abs (value) > 1.0e-8f;
     }
 
     void applyMode (float modeValue);
