@@ -46,14 +46,24 @@ public:
         return last;
     }
 
-    // For loops that keep a channel's level in a local (in a register, rather than reloaded from memory
-    // on every sample): the level that follows `last` for input, as processSample computes it.
-    float next (float last, float input) const noexcept
+    // The two coefficients, for loops that keep them and a channel's level in locals (in registers,
+    // rather than reloaded from memory on every sample).
+    struct Coefficients
     {
-        input = std::abs (input);
-        const auto coefficient = input > last ? attack : release;
-        return input + coefficient * (last - input);
-    }
+        float attack, release;
+
+        // The level that follows `last` for input, as processSample computes it.
+        float next (float last, float input) const noexcept
+        {
+            input = std::abs (input);
+            const auto coefficient = input > last ? attack : release;
+            return input + coefficient * (last - input);
+        }
+    };
+
+    Coefficients coefficients() const noexcept { return {attack, release}; }
+
+    float next (float last, float input) const noexcept { return coefficients().next (last, input); }
 
     float getLevel (int channel) const noexcept { return previous[(size_t)channel]; }
     void setLevel (int channel, float level) noexcept { previous[(size_t)channel] = level; }

@@ -109,19 +109,40 @@ private:
     int currentCycleLength() const;
     void computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
                                 int cycleLength);
-    // The envelope's values and their smoothed version, in one loop so that the smoothing's chain from
-    // sample to sample overlaps the evaluation.
-    void computeAndSmoothEnvelope (int numSamples, int cycleLength);
     void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
     void publishPlayPosition (int numSamples, int cycleLength);
 
-    // The audio itself (engine/RenderAudio.cpp): the gain and mix of every sample first, then one loop that
-    // filters, applies them and feeds the level view, so that the filter's and the followers' chains from
-    // sample to sample run side by side.
+    // The envelope and the audio (engine/RenderAudio.cpp), in one loop per sample: the envelope is worked
+    // out a stretch ahead of the audio, and the filter, gain and mix of a stretch are prepared from it
+    // before its audio is rendered. The envelope's smoothing, the filter and the level followers each
+    // carry a chain of calculations from sample to sample; in one loop these chains run side by side.
     void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
-    void computeGainAndMix (int numSamples);
+
+    // What the envelope carries from one sample to the next, held in locals while a block is rendered.
+    struct EnvelopeRun
+    {
+        int cycleLength = 1, midiMode = 0, triggerFadeLength = 0;
+        int lastOffset = 0, fadeLength = 0, fadeCounter = 0;
+        float fadeStartValue = 0.0f, lastValidValue = 0.0f, smoothed = 0.0f;
+        double previousPhase = 0.0;
+        PeakFollower::Coefficients smoothing{};
+
+        // The phase's remainder is carried from sample to sample while the offset holds and the position
+        // stays non-negative; anything else takes the full remainder again.
+        juce::int64 remainder = 0;
+        bool remainderValid = false;
+        int remainderOffset = 0;
+    };
+    EnvelopeRun beginEnvelope (int cycleLength);
+    // The envelope's value and its smoothed value at sample i; for every sample of the block, in order.
+    void envelopeAt (EnvelopeRun& run, int i) noexcept;
+    void endEnvelope (const EnvelopeRun& run, int numSamples);
+
+    void computeGainAndMix (int start, int length);
     template <int NumChannels, bool Filtering>
     void renderAudio (float* const* channels, int numSamples, int cycleLength);
+    template <int NumChannels, bool Filtering, typename Context>
+    void renderRange (Context& context, int from, int to) noexcept;
     void writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength);
 
     // Raw values of the global parameters the block processing reads.
@@ -167,7 +188,6 @@ private:
     float fadeStartValue = 0.0f;
     float lastValidValue = 0.0f;
     double previousPhase = 0.0;
-    double phase = 0.0;
 
     // The controller value last sent in the current host block (-1: none yet).
     int lastControllerValue = -1;

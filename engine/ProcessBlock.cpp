@@ -12,20 +12,8 @@ namespace
 // A host position this close to the one predicted from the previous block is jitter, not a jump.
 constexpr juce::int64 positionTolerance = 29;
 
-constexpr float crossFadeMsOnLengthChange = 50.0f;
-constexpr float crossFadeMsOnTrigger = 5.0f;
-
 // Views of part of a block refer to the host's channels without copying; the main bus has at most two.
 constexpr int maxMainChannels = 2;
-
-int samplesIn (double sampleRate, float ms)
-{
-    const auto samples = sampleRate / 1000.0 * (double)ms;
-    if (!(samples > 0.0))
-        return 0;
-    return samples >= (double)std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                              : (int)samples;
-}
 
 bool isTriggeringNoteOn (const juce::MidiMessageMetadata& event) noexcept
 {
@@ -131,8 +119,6 @@ void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juc
     updateTimelinePosition (position, numSamples);
     const auto cycleLength = currentCycleLength();
     computeTriggerOffsets (midiMessages, startSample, numSamples, cycleLength);
-    computeAndSmoothEnvelope (numSamples, cycleLength);
-    sendMidiControllers (midiMessages, startSample, numSamples);
 
     // Channels beyond the prepared count have no filter state or dry buffer; they pass through.
     const auto numChannels = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels(),
@@ -141,6 +127,7 @@ void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juc
                                           startSample, numSamples);
 
     processAudio (main, numSamples, cycleLength);
+    sendMidiControllers (midiMessages, startSample, numSamples);
     publishPlayPosition (numSamples, cycleLength);
 }
 
@@ -269,94 +256,6 @@ void HalvexAudioProcessor::computeTriggerOffsets (const juce::MidiBuffer& midiMe
         filled = sample;
     }
     std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + numSamples, currentOffset);
-}
-
-void HalvexAudioProcessor::computeAndSmoothEnvelope (int numSamples, int cycleLength)
-{
-    if (cycleLength != lastCycleLength)
-    {
-        fadeLength = samplesIn (preparedSampleRate, crossFadeMsOnLengthChange);
-        fadeCounter = 0;
-        lastCycleLength = cycleLength;
-    }
-
-    const auto triggerFadeLength = samplesIn (preparedSampleRate, crossFadeMsOnTrigger);
-
-    // Read once for the block: an edit of the points or the mode during the block takes effect with the
-    // next one, as it would if it had come a moment later.
-    envelopeCursor.refresh();
-    const auto midiMode = (int)midiModeValue->load();
-
-    const auto smoothMs = smoothValue->load();
-    envelopeSmoother.setAttackTime (smoothMs);
-    envelopeSmoother.setReleaseTime (smoothMs);
-    auto smoothed = envelopeSmoother.getLevel (0);
-
-    // The phase's remainder is carried from sample to sample while the offset holds and the position
-    // stays non-negative; anything else takes the full remainder again.
-    juce::int64 remainder = 0;
-    bool remainderValid = false;
-    int remainderOffset = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (triggerOffsets[(size_t)i] != lastOffset)
-        {
-            if (i > 0)
-                fadeStartValue = envelopeValues[(size_t)i - 1];
-            fadeLength = triggerFadeLength;
-            fadeCounter = 0;
-            lastOffset = triggerOffsets[(size_t)i];
-            previousPhase = 0.0;
-        }
-
-        if (midiMode == ParameterIds::midiOff)
-            triggerOffsets[(size_t)i] = 0;
-
-        const auto offset = triggerOffsets[(size_t)i];
-        if (remainderValid && offset == remainderOffset)
-        {
-            if (++remainder == cycleLength)
-                remainder = 0;
-        }
-        else
-        {
-            const auto dividend = offset + samplePosition + i;
-            remainder = dividend % cycleLength;
-            remainderValid = dividend >= 0;
-            remainderOffset = offset;
-        }
-        phase = (double)remainder / (double)cycleLength;
-
-        // One Shot holds the end of the cycle once it has wrapped, until a trigger resets previousPhase.
-        if (midiMode == ParameterIds::oneShot)
-        {
-            if (previousPhase > phase)
-                phase = 1.0;
-            previousPhase = phase;
-        }
-
-        auto value = envelopeCursor.valueAt ((float)phase);
-        if (fadeCounter < fadeLength)
-        {
-            const auto amount = (float)fadeCounter / (float)fadeLength;
-            value = value * amount + (1.0f - amount) * fadeStartValue;
-            ++fadeCounter;
-        }
-
-        // A half-finished rewrite of the points can produce anything; only valid values reach the audio.
-        if (value < 0.0f || value > 1.0f || std::isnan (value))
-            value = lastValidValue;
-        else
-            lastValidValue = value;
-
-        envelopeValues[(size_t)i] = value;
-        smoothedEnvelope[(size_t)i] = smoothed = envelopeSmoother.next (smoothed, value);
-    }
-    envelopeSmoother.setLevel (0, smoothed);
-
-    if (fadeCounter >= fadeLength && numSamples > 0)
-        fadeStartValue = envelopeValues[(size_t)numSamples - 1];
 }
 
 void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample,
