@@ -118,6 +118,9 @@ private:
     // carry a chain of calculations from sample to sample; in one loop these chains run side by side.
     void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
 
+    // The audio is rendered this many samples at a time, and the envelope worked out this far ahead.
+    static constexpr int stretchLength = 64;
+
     // What the envelope carries from one sample to the next, held in locals while a block is rendered.
     struct EnvelopeRun
     {
@@ -141,8 +144,6 @@ private:
     void computeGainAndMix (int start, int length);
     template <int NumChannels, bool Filtering>
     void renderAudio (float* const* channels, int numSamples, int cycleLength);
-    template <int NumChannels, bool Filtering, typename Context>
-    void renderRange (Context& context, int from, int to) noexcept;
     void writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength);
 
     // Raw values of the global parameters the block processing reads.
@@ -174,6 +175,10 @@ private:
     std::vector<int> triggerOffsets;
     std::vector<float> envelopeValues, smoothedEnvelope;
     std::vector<float> gainFactors, wetFactors; // per sample of the block
+
+    // Per sample of the stretch being rendered: its dry input and the mean levels the followers take in.
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> outputMeans, inputMeans;
 
     // Timing and envelope state carried from block to block.
     juce::int64 samplePosition = 0;

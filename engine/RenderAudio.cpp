@@ -14,10 +14,6 @@ namespace
 constexpr float crossFadeMsOnLengthChange = 50.0f;
 constexpr float crossFadeMsOnTrigger = 5.0f;
 
-// The envelope is worked out this many samples ahead of the audio; gain, mix and filter coefficients are
-// prepared for this many samples at a time.
-constexpr int stretchLength = 64;
-
 // The level view receives a row at most about this many times a second.
 constexpr double rowsPerSecond = 30.0;
 
@@ -33,34 +29,24 @@ int samplesIn (double sampleRate, float ms)
 // The rule of the gain and mix stages: exactly 1 leaves the sample alone, exactly 0 silences it (whatever
 // it was), anything else scales it.
 //
-// With SSE the test for 1 is left out: multiplying by 1 changes nothing but the quiet bit of a signalling
-// not-a-number, and the mix's final addition quiets it in exactly the same way. Without a branch, the
-// rest is three instructions.
-#if JUCE_USE_SSE_INTRINSICS
+// On Intel processors the test for 1 is left out: multiplying by 1 changes nothing but the quiet bit of a
+// signalling not-a-number, and the mix's final addition quiets it in exactly the same way. What remains
+// compiles to a multiplication and a mask, so the mix pass runs on several samples per instruction.
 inline float scaled (float sample, float factor) noexcept
 {
-    const auto f = _mm_set_ss (factor);
-    const auto product = _mm_mul_ss (_mm_set_ss (sample), f);
-    return _mm_cvtss_f32 (_mm_andnot_ps (_mm_cmpeq_ss (f, _mm_setzero_ps()), product));
+#if JUCE_INTEL
+    const auto product = sample * factor;
+    return factor != 0.0f ? product : 0.0f;
+#else
+    return factor == 1.0f ? sample : (factor == 0.0f ? 0.0f : sample * factor);
+#endif
 }
 
 // 0 for not-a-number, the value otherwise.
 inline float zeroIfNaN (float value) noexcept
 {
-    const auto v = _mm_set_ss (value);
-    return _mm_cvtss_f32 (_mm_and_ps (_mm_cmpord_ss (v, v), v));
+    return value == value ? value : 0.0f;
 }
-#else
-inline float scaled (float sample, float factor) noexcept
-{
-    return factor == 1.0f ? sample : (factor == 0.0f ? 0.0f : sample * factor);
-}
-
-inline float zeroIfNaN (float value) noexcept
-{
-    return std::isnan (value) ? 0.0f : value;
-}
-#endif
 
 // amp is the gain where the envelope is 0; ampMod moves it towards 1 (positive) or 0 (negative).
 inline float gainAt (float base, float depth, float envelope) noexcept
@@ -77,7 +63,7 @@ inline float wetAt (float base, float depth, float envelope) noexcept
     return juce::jlimit (0.0f, 1.0f, base + envelope * depth * base);
 }
 
-// What the audio carries from one sample to the next; held in locals while a stretch is rendered.
+// What the audio carries from one sample to the next.
 template <int NumChannels>
 struct AudioRun
 {
@@ -87,20 +73,74 @@ struct AudioRun
     float outputLevel = 0.0f, inputLevel = 0.0f;
 };
 
-// Everything the per-sample loop reads or carries.
-template <int NumChannels, typename EnvelopeRun>
-struct RenderContext
+// A stretch of samples start .. start + length - 1 of the block: its audio, and where its dry copy and
+// its mean levels go.
+template <int NumChannels>
+struct Stretch
 {
-    int numSamples;
     float* const* channels;
-    const float* gains;
-    const float* wets;
-    const float *g, *h, *gPlusR2; // filter coefficients per sample
-    TovrinFilter::Response response;
-    PeakFollower::Coefficients outputFollower, inputFollower;
-    AudioRun<NumChannels> audio;
-    EnvelopeRun envelope;
+    int start, length;
+    float* const* dry;
+    float* outputMeans;
+    float* inputMeans;
 };
+
+// The stretch through the filter, in place, with besideEachSample (i) called for every sample i: work that
+// runs alongside the filter's chain from one sample to the next. The state is held in locals: kept in
+// registers, it is not reloaded after every store to the audio, which would lengthen that chain.
+template <int NumChannels, typename Work>
+void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                    const TovrinFilter& filter, Work&& besideEachSample)
+{
+    const auto* g = filter.gains();
+    const auto* h = filter.feedbackFactors();
+    const auto* gPlusR2 = filter.dampedGains();
+    const auto response = filter.getResponse();
+    auto state = run;
+
+    for (int i = stretch.start; i < stretch.start + stretch.length; ++i)
+    {
+        besideEachSample (i);
+        for (int channel = 0; channel < NumChannels; ++channel)
+            stretch.channels[channel][i] =
+                TovrinFilter::processSample (stretch.channels[channel][i], state.z1[channel],
+                                             state.z2[channel], g[i], h[i], gPlusR2[i], response);
+    }
+
+    for (int channel = 0; channel < NumChannels; ++channel)
+        state.lastFiltered[channel] = stretch.channels[channel][stretch.start + stretch.length - 1];
+    run = state;
+}
+
+// Gain and mix of the stretch, and the mean levels of its input and output, in passes without a chain
+// from sample to sample.
+template <int NumChannels>
+void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets)
+{
+    for (int channel = 0; channel < NumChannels; ++channel)
+    {
+        auto* out = stretch.channels[channel] + stretch.start;
+        const auto* in = stretch.dry[channel];
+        for (int j = 0; j < stretch.length; ++j)
+        {
+            const auto wet = wets[stretch.start + j];
+            out[j] = scaled (scaled (out[j], gains[stretch.start + j]), wet) + scaled (in[j], 1.0f - wet);
+        }
+    }
+
+    // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
+    for (int j = 0; j < stretch.length; ++j)
+    {
+        float outputSum = 0.0f, inputSum = 0.0f;
+        for (int channel = 0; channel < NumChannels; ++channel)
+        {
+            outputSum += std::abs (stretch.channels[channel][stretch.start + j]);
+            inputSum += stretch.dry[channel][j];
+        }
+        stretch.outputMeans[j] = NumChannels > 0 ? zeroIfNaN (outputSum / (float)NumChannels) : 0.0f;
+        stretch.inputMeans[j] = NumChannels > 0 ? zeroIfNaN (std::abs (inputSum / (float)NumChannels)) : 0.0f;
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -279,119 +319,88 @@ void HalvexAudioProcessor::processAudio (juce::AudioBuffer<float>& main, int num
 template <int NumChannels, bool Filtering>
 void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, int cycleLength)
 {
-    RenderContext<NumChannels, EnvelopeRun> context{numSamples,
-                                                    channels,
-                                                    gainFactors.data(),
-                                                    wetFactors.data(),
-                                                    filter->gains(),
-                                                    filter->feedbackFactors(),
-                                                    filter->dampedGains(),
-                                                    filter->getResponse(),
-                                                    outputFollower.coefficients(),
-                                                    inputFollower.coefficients(),
-                                                    {},
-                                                    beginEnvelope (cycleLength)};
-
+    AudioRun<NumChannels> audio;
     for (int channel = 0; channel < NumChannels; ++channel)
     {
-        context.audio.z1[channel] = filter->firstStates()[channel];
-        context.audio.z2[channel] = filter->secondStates()[channel];
+        audio.z1[channel] = filter->firstStates()[channel];
+        audio.z2[channel] = filter->secondStates()[channel];
     }
-    context.audio.outputLevel = outputFollower.getLevel (0);
-    context.audio.inputLevel = inputFollower.getLevel (0);
+    audio.outputLevel = outputFollower.getLevel (0);
+    audio.inputLevel = inputFollower.getLevel (0);
+    const auto outputBallistics = outputFollower.coefficients();
+    const auto inputBallistics = inputFollower.coefficients();
 
-    // The first stretch of the envelope; every later one is worked out while the audio before it is.
+    // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
+    // before it: the filter's when it runs, the level followers' otherwise.
+    auto envelope = beginEnvelope (cycleLength);
     for (int i = 0; i < juce::jmin (stretchLength, numSamples); ++i)
-        envelopeAt (context.envelope, i);
+        envelopeAt (envelope, i);
 
-    // The block is rendered in stretches that end where the prepared samples end or where the level view
-    // takes its next column.
-    const auto samplesPerColumn = cycleLength / rowLength;
-    int prepared = 0;
-    for (int start = 0; start < numSamples;)
+    const auto envelopeAhead = [this, &envelope, numSamples] (int i)
     {
-        if (start == prepared)
+        if (i + stretchLength < numSamples)
+            envelopeAt (envelope, i + stretchLength);
+    };
+
+    const auto samplesPerColumn = cycleLength / rowLength;
+    for (int start = 0; start < numSamples; start += stretchLength)
+    {
+        const Stretch<NumChannels> stretch{channels,
+                                           start,
+                                           juce::jmin (stretchLength, numSamples - start),
+                                           dryBuffer.getArrayOfWritePointers(),
+                                           outputMeans.data(),
+                                           inputMeans.data()};
+
+        computeGainAndMix (stretch.start, stretch.length);
+        for (int channel = 0; channel < NumChannels; ++channel)
+            std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
+
+        if constexpr (Filtering)
         {
-            const auto length = juce::jmin (stretchLength, numSamples - start);
-            computeGainAndMix (start, length);
-            if constexpr (Filtering)
-                filter->computeCoefficients (smoothedEnvelope.data(), start, length);
-            prepared = start + length;
+            filter->computeCoefficients (smoothedEnvelope.data(), stretch.start, stretch.length);
+            filterStretch (stretch, audio, *filter, envelopeAhead);
         }
+        mixStretch (stretch, gainFactors.data(), wetFactors.data());
 
-        const auto end = juce::jmin (prepared, start + juce::jmax (1, samplesPerColumn - samplesSinceColumn));
-        renderRange<NumChannels, Filtering> (context, start, end);
+        // The followers' chains from sample to sample; the level view takes a column wherever one is due.
+        auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
+        for (int from = 0; from < stretch.length;)
+        {
+            const auto to =
+                juce::jmin (stretch.length, from + juce::jmax (1, samplesPerColumn - samplesSinceColumn));
+            for (int j = from; j < to; ++j)
+            {
+                if constexpr (!Filtering)
+                    envelopeAhead (start + j);
 
-        samplesSinceRow += end - start;
-        samplesSinceColumn += end - start;
-        if (samplesSinceColumn >= samplesPerColumn)
-            writeLevelColumn (end - 1, context.audio.outputLevel, context.audio.inputLevel, cycleLength);
-        start = end;
+                outputLevel = outputBallistics.next (outputLevel, stretch.outputMeans[j]);
+                inputLevel = inputBallistics.next (inputLevel, stretch.inputMeans[j]);
+            }
+
+            samplesSinceRow += to - from;
+            samplesSinceColumn += to - from;
+            if (samplesSinceColumn >= samplesPerColumn)
+                writeLevelColumn (start + to - 1, outputLevel, inputLevel, cycleLength);
+            from = to;
+        }
+        audio.outputLevel = outputLevel;
+        audio.inputLevel = inputLevel;
     }
 
-    endEnvelope (context.envelope, numSamples);
-    outputFollower.setLevel (0, context.audio.outputLevel);
-    inputFollower.setLevel (0, context.audio.inputLevel);
+    endEnvelope (envelope, numSamples);
+    outputFollower.setLevel (0, audio.outputLevel);
+    inputFollower.setLevel (0, audio.inputLevel);
 
     if constexpr (Filtering)
     {
         for (int channel = 0; channel < NumChannels; ++channel)
         {
-            filter->firstStates()[channel] = TovrinFilter::storedState (context.audio.z1[channel]);
-            filter->secondStates()[channel] = TovrinFilter::storedState (context.audio.z2[channel]);
+            filter->firstStates()[channel] = TovrinFilter::storedState (audio.z1[channel]);
+            filter->secondStates()[channel] = TovrinFilter::storedState (audio.z2[channel]);
         }
-        filter->endBlock (context.audio.lastFiltered, NumChannels);
+        filter->endBlock (audio.lastFiltered, NumChannels);
     }
-}
-
-// Samples from..to-1 through filter, gain and mix, the mean levels of input and output through their
-// followers, and the envelope a stretch ahead. Everything carried from sample to sample stays in locals.
-template <int NumChannels, bool Filtering, typename Context>
-void HalvexAudioProcessor::renderRange (Context& context, int from, int to) noexcept
-{
-    auto audio = context.audio;
-    auto envelope = context.envelope;
-    const auto outputFollowerCoefficients = context.outputFollower;
-    const auto inputFollowerCoefficients = context.inputFollower;
-
-    for (int i = from; i < to; ++i)
-    {
-        if (i + stretchLength < context.numSamples)
-            envelopeAt (envelope, i + stretchLength);
-
-        const auto gain = context.gains[i];
-        const auto wet = context.wets[i];
-        const auto dryShare = 1.0f - wet;
-        float outputSum = 0.0f, inputSum = 0.0f;
-
-        for (int channel = 0; channel < NumChannels; ++channel)
-        {
-            const auto input = context.channels[channel][i];
-            auto sample = input;
-            if constexpr (Filtering)
-            {
-                sample =
-                    TovrinFilter::processSample (input, audio.z1[channel], audio.z2[channel], context.g[i],
-                                                 context.h[i], context.gPlusR2[i], context.response);
-                audio.lastFiltered[channel] = sample;
-            }
-
-            sample = scaled (scaled (sample, gain), wet) + scaled (input, dryShare);
-            context.channels[channel][i] = sample;
-            outputSum += std::abs (sample);
-            inputSum += input;
-        }
-
-        // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
-        const auto outputMean = NumChannels > 0 ? zeroIfNaN (outputSum / (float)NumChannels) : 0.0f;
-        const auto inputMean = NumChannels > 0 ? zeroIfNaN (std::abs (inputSum / (float)NumChannels)) : 0.0f;
-
-        audio.outputLevel = outputFollowerCoefficients.next (audio.outputLevel, outputMean);
-        audio.inputLevel = inputFollowerCoefficients.next (audio.inputLevel, inputMean);
-    }
-
-    context.audio = audio;
-    context.envelope = envelope;
 }
 
 void HalvexAudioProcessor::writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength)
