@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -182,14 +184,14 @@ constexpr auto worst2Name = "worst case, 2 cubic points";
 constexpr auto flatName = "worst case, flat envelope";
 constexpr auto worst100SmallBlocksName = "worst case, 100 cubic points, blocks of 32";
 
-BENCHMARK (referenceModulatedFilter)->Name (referenceName)->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, init, Case{0, false})->Name (initName)->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})->Name (worst100Name)->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name (worst2Name)->MinTime (1.0);
-BENCHMARK_CAPTURE (processorCase, flat, Case{100, true, true})->Name (flatName)->MinTime (1.0);
+BENCHMARK (referenceModulatedFilter)->Name (referenceName)->MinTime (0.3);
+BENCHMARK_CAPTURE (processorCase, init, Case{0, false})->Name (initName)->MinTime (0.3);
+BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})->Name (worst100Name)->MinTime (0.3);
+BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name (worst2Name)->MinTime (0.3);
+BENCHMARK_CAPTURE (processorCase, flat, Case{100, true, true})->Name (flatName)->MinTime (0.3);
 BENCHMARK_CAPTURE (processorCase, worst100Blocks32, Case{100, true, false, 32})
     ->Name (worst100SmallBlocksName)
-    ->MinTime (1.0);
+    ->MinTime (0.3);
 
 struct Target
 {
@@ -212,7 +214,24 @@ constexpr Target targets[] = {
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
+
+    // Unless told otherwise, every case runs several times in a random order, so that a slow spell of a
+    // shared machine does not fall on one case alone; each figure is its fastest repetition.
+    std::vector<char*> arguments (argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5",
+                interleaving = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&] (const char* flag)
+    {
+        return std::any_of (arguments.begin(), arguments.end(),
+                            [flag] (const char* argument)
+                            { return std::strncmp (argument, flag, std::strlen (flag)) == 0; });
+    };
+    if (!given ("--benchmark_repetitions"))
+        arguments.push_back (repetitions.data());
+    if (!given ("--benchmark_enable_random_interleaving"))
+        arguments.push_back (interleaving.data());
+    auto numArguments = (int)arguments.size();
+    benchmark::Initialize (&numArguments, arguments.data());
 
     class RatioReporter : public benchmark::ConsoleReporter
     {
@@ -220,9 +239,15 @@ int main (int argc, char** argv)
         void ReportRuns (const std::vector<Run>& runs) override
         {
             ConsoleReporter::ReportRuns (runs);
+            // The fastest repetition: on a shared machine, interruptions only ever add time.
             for (const auto& run : runs)
                 if (run.run_type == Run::RT_Iteration)
-                    perFrame[run.benchmark_name()] = run.counters.at ("ns_per_frame");
+                {
+                    const auto ns = run.counters.at ("ns_per_frame").value;
+                    const auto [entry, added] = perFrame.try_emplace (run.benchmark_name(), ns);
+                    if (!added)
+                        entry->second = std::min (entry->second, ns);
+                }
         }
 
         // Keyed by the run's full name: the registered name and the suffixes the library appends.

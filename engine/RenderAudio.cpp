@@ -224,10 +224,8 @@ inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
     }
 
     // A half-finished rewrite of the points can produce anything; only valid values reach the audio.
-    if (value < 0.0f || value > 1.0f || std::isnan (value))
-        value = run.lastValidValue;
-    else
-        run.lastValidValue = value;
+    value = (value >= 0.0f) & (value <= 1.0f) ? value : run.lastValidValue;
+    run.lastValidValue = value;
 
     envelopeValues[index] = value;
     smoothedEnvelope[index] = run.smoothed = run.smoothing.next (run.smoothed, value);
