@@ -139,7 +139,8 @@ float EnvelopeCursor::locate (float x) noexcept
     segmentStart = nodes[start];
     segmentIsLevel = isLevel (segment);
     levelValue = segment.y0 + 0.0f;
-    return segment.valueAt (x);
+    search = {};
+    return segment.valueAt (x, search);
 }
 
 EnvelopeSegment EnvelopeCursor::Values::segment (size_t k, float endX, float endY) const noexcept

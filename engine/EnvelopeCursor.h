@@ -29,7 +29,7 @@ public:
     float valueAt (float x) noexcept
     {
         if (x > segmentStart && x < segmentEnd)
-            return segmentIsLevel ? levelValue : segment.valueAt (x);
+            return segmentIsLevel ? levelValue : segment.valueAt (x, search);
         return locate (x);
     }
 
@@ -65,6 +65,7 @@ private:
 
     // The segment the cursor is in, valid for segmentStart < x < segmentEnd (an empty range when unset).
     EnvelopeSegment segment;
+    EnvelopeSegment::Search search;
     float segmentStart = 1.0f, segmentEnd = 0.0f;
 
     // Set when the segment is level: its evaluation gives levelValue at every x inside it.

@@ -19,31 +19,6 @@ constexpr float cubicQ[curveSamples] = {0.027f, 0.096f, 0.189f, 0.288f, 0.375f,
 constexpr float cubicR[curveSamples] = {0.001f, 0.008f, 0.027f, 0.064f, 0.125f,
                                         0.216f, 0.343f, 0.512f, 0.729f, 1.0f};
 
-// Finds the curve parameter whose x is u, given the curve's x at each sample parameter. The first
-// crossing wins, so a curve whose controls leave the segment still yields a value. When no sample
-// reaches u (only possible with non-finite values) the end of the curve is used.
-float inverseOfSampledX (const float (&sampledX)[curveSamples], float u) noexcept
-{
-    float previousS = 0.0f;
-    float previousX = 0.0f;
-
-    for (int k = 0; k < curveSamples; ++k)
-    {
-        const auto s = sampleParameters[k];
-        const auto sampleX = sampledX[k];
-
-        if (sampleX == u)
-            return s;
-
-        if (sampleX > u)
-            return previousS + (u - previousX) * ((s - previousS) / (sampleX - previousX));
-
-        previousS = s;
-        previousX = sampleX;
-    }
-
-    return 1.0f;
-}
 } // namespace
 
 void EnvelopeSegment::prepareStraight (float startX, float startY, float endX, float endY) noexcept
@@ -68,6 +43,7 @@ void EnvelopeSegment::prepareQuadratic (float startX, float startY, float cx, fl
     const auto c = (cx - startX) / width;
     for (int k = 0; k < curveSamples; ++k)
         sampledX[k] = (float)(quadraticP[k] * (double)c + quadraticQ[k]);
+    prepareInverseSlopes();
 }
 
 void EnvelopeSegment::prepareCubic (float startX, float startY, float c1x, float controlY1, float c2x,
@@ -85,9 +61,51 @@ void EnvelopeSegment::prepareCubic (float startX, float startY, float c1x, float
     const auto b = (c2x - startX) / width;
     for (int k = 0; k < curveSamples; ++k)
         sampledX[k] = cubicP[k] * a + cubicQ[k] * b + cubicR[k];
+    prepareInverseSlopes();
 }
 
-float EnvelopeSegment::curveValueAt (float x) const noexcept
+void EnvelopeSegment::prepareInverseSlopes() noexcept
+{
+    auto previousS = 0.0f, previousX = 0.0f;
+    for (int k = 0; k < curveSamples; ++k)
+    {
+        inverseSlope[k] = (sampleParameters[k] - previousS) / (sampledX[k] - previousX);
+        previousS = sampleParameters[k];
+        previousX = sampledX[k];
+    }
+}
+
+// Finds the curve parameter whose x is u, given the curve's x at each sample parameter: the first sample
+// at or beyond u decides. The first crossing wins, so a curve whose controls leave the segment still yields
+// a value. When no sample reaches u (only possible with non-finite values) the end of the curve is used.
+//
+// No sample before the one that decided for an earlier, smaller u can decide for this one (each of them
+// lies below that u), so for a u no smaller than the last the search resumes there.
+float EnvelopeSegment::inverseOfSampledX (float u, Search& search) const noexcept
+{
+    auto k = u >= search.u ? search.sample : 0;
+    search.u = u;
+
+    for (; k < curveSamples; ++k)
+    {
+        const auto sampleX = sampledX[k];
+        if (sampleX >= u)
+        {
+            search.sample = k;
+            if (sampleX == u)
+                return sampleParameters[k];
+
+            const auto previousS = k > 0 ? sampleParameters[k - 1] : 0.0f;
+            const auto previousX = k > 0 ? sampledX[k - 1] : 0.0f;
+            return previousS + (u - previousX) * inverseSlope[k];
+        }
+    }
+
+    search.sample = curveSamples;
+    return 1.0f;
+}
+
+float EnvelopeSegment::curveValueAt (float x, Search& search) const noexcept
 {
     // The position inside the segment; the x axis is inverted by the sampled table, then the heights are
     // interpolated repeatedly at the parameter found.
@@ -97,7 +115,7 @@ float EnvelopeSegment::curveValueAt (float x) const noexcept
     if (u > 1.0f)
         return y1;
 
-    const auto s = inverseOfSampledX (sampledX, u);
+    const auto s = inverseOfSampledX (u, search);
 
     if (shape == Shape::quadratic)
     {

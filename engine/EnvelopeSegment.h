@@ -26,11 +26,26 @@ struct EnvelopeSegment
     void prepareCubic (float startX, float startY, float c1x, float c1y, float c2x, float c2y, float endX,
                        float endY) noexcept;
 
+    // Where the last inversion of a curve's x axis stopped. As x only grows between evaluations, the next
+    // inversion can start there instead of at the first sample.
+    struct Search
+    {
+        int sample = 0;
+        float u = 0.0f;
+    };
+
     float valueAt (float x) const noexcept
+    {
+        Search search;
+        return valueAt (x, search);
+    }
+
+    // The same value, resuming the inversion where `search` says; any x may follow any other.
+    float valueAt (float x, Search& search) const noexcept
     {
         if (shape == Shape::straight)
             return y0 + (x - x0) * slope;
-        return curveValueAt (x);
+        return curveValueAt (x, search);
     }
 
     Shape shape = Shape::straight;
@@ -40,8 +55,14 @@ struct EnvelopeSegment
     float c1y = 0.0f, c2y = 0.0f; // curves: the control heights
     float sampledX[curveSamples] = {};
 
+    // For each sample k, the rise of the parameter over the rise of x from the sample before (from (0, 0)
+    // for the first): what the inversion interpolates with, worked out once per segment.
+    float inverseSlope[curveSamples] = {};
+
 private:
-    float curveValueAt (float x) const noexcept;
+    void prepareInverseSlopes() noexcept;
+    float inverseOfSampledX (float u, Search& search) const noexcept;
+    float curveValueAt (float x, Search& search) const noexcept;
 };
 
 // The envelope at x, walking the points from the start as the evaluator is defined: points are read

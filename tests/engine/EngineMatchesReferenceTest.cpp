@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 // Runs the plug-in and the plain reference model of its engine over the same host sessions and demands
 // identical output: every sample, every MIDI byte, every play position and every level row.
 
@@ -119,6 +121,17 @@ std::vector<Scenario> scenarios()
         level.push_back ({1, x, y, i % 2 == 0 ? 1.0f : 0.0f, y, i % 3 == 0 ? x : 1.0f, y, (float)(i % 3)});
     }
 
+    // Curves whose controls lie anywhere in the cycle, so that their sampled x axis goes back and forth and
+    // the first crossing of each x decides.
+    std::vector<ReferenceEngine::Point> wild;
+    {
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int i = 0; i < 8; ++i)
+            wild.push_back ({1, (float)i / 8.0f, unit (random), unit (random), unit (random), unit (random),
+                             unit (random), (float)(1 + i % 2)});
+    }
+
     // Point counts and segment shapes; a DC input with amp 0 and ampMod +100 puts the smoothed envelope
     // itself on the output.
     struct PointsCase
@@ -132,7 +145,8 @@ std::vector<Scenario> scenarios()
           PointsCase{"TenCubic", randomPoints (10, 2, 4)},
           PointsCase{"HundredMixed", randomPoints (100, -1, 5)},
           PointsCase{"HundredStraight", randomPoints (100, 0, 6)},
-          PointsCase{"LevelStretches", pointsFrom (level)}})
+          PointsCase{"LevelStretches", pointsFrom (level)},
+          PointsCase{"ControlsAnywhere", pointsFrom (wild)}})
     {
         add (SessionBuilder (std::string ("Envelope") + c.name)
                  .constantInput()
