@@ -96,25 +96,6 @@ void TovrinFilter::setCutoffAndResonance (float cutoff, float resonance) noexcep
     appliedResonance = resonance;
 }
 
-float TovrinFilter::limitCutoff (double rawCutoff, double rate)
-{
-    auto cutoff = rawCutoff < 0.1 ? 0.1 : juce::jmin (rawCutoff, 22000.0);
-    const auto nyquistMargin = rate * 0.5 - 1.0;
-    if (cutoff > nyquistMargin)
-        return (float)nyquistMargin;
-    if (cutoff <= 1.0)
-        return 1.0f;
-    return (float)cutoff;
-}
-
-float TovrinFilter::resonanceFor (float baseAmount, float modDepth, float envelope)
-{
-    const auto travel = envelope * modDepth;
-    const auto amount =
-        juce::jlimit (0.0f, 1.0f, baseAmount + travel * (modDepth < 0.0f ? baseAmount : 1.0f - baseAmount));
-    return 0.1f + 9.9f * amount;
-}
-
 bool TovrinFilter::beginBlock() noexcept
 {
     const auto mode = modeValue->load();
@@ -146,12 +127,10 @@ bool TovrinFilter::beginBlock() noexcept
 
 void TovrinFilter::computeCoefficients (const float* envelope, int start, int length) noexcept
 {
-    // Worked out in runs: the cutoffs and resonances of a run first, then its coefficients, so the
-    // calculations of neighbouring samples overlap.
+    // Worked out in runs: the cutoffs and resonances of a run first, then its coefficients, each in a pass
+    // without a decision per sample, which the compiler runs on several samples at once.
     constexpr int runLength = 64;
-    float runCutoff[runLength], runResonance[runLength];
-    const auto k = curveExponent;
-    auto currentCutoff = appliedCutoff, currentResonance = appliedResonance;
+    float runEnvelope[runLength], runPower[runLength], runCutoff[runLength], runResonance[runLength];
 
     for (int runStart = start; runStart < start + length; runStart += runLength)
     {
@@ -161,7 +140,7 @@ void TovrinFilter::computeCoefficients (const float* envelope, int start, int le
         auto* runGPlusR2 = gPlusR2.data() + runStart;
 
         // Cutoff and resonance depend on the envelope alone within a block, so an unchanged envelope
-        // leaves them as they are.
+        // leaves them as they are. The curve's power, a library call, is only taken where it moved.
         int changes = 0;
         for (int j = 0; j < runSize; ++j)
         {
@@ -169,30 +148,32 @@ void TovrinFilter::computeCoefficients (const float* envelope, int start, int le
             if (!(e == lastEnvelope))
             {
                 lastEnvelope = e;
-                double rawCutoff = (double)block.cutoff;
-                if (block.cutoffFollowsEnvelope)
-                    rawCutoff = block.opening ? (double)(block.cutoff + std::pow (e, k) * block.openSpan)
-                                              : (double)block.cutoff +
-                                                    (double)(1.0f - std::pow (1.0f - e, k)) * block.closeSpan;
-
-                currentCutoff = limitCutoff (rawCutoff, sampleRate);
-                currentResonance = resonanceFor (block.res, block.resMod, e);
+                lastPower = block.cutoffFollowsEnvelope
+                                ? std::pow (block.opening ? e : 1.0f - e, curveExponent)
+                                : 0.0f;
                 ++changes;
             }
-            runCutoff[j] = currentCutoff;
-            runResonance[j] = currentResonance;
+            runEnvelope[j] = lastEnvelope;
+            runPower[j] = lastPower;
         }
 
-        // The coefficients are a function of cutoff and resonance alone: a run where they hold keeps the
-        // last ones, a run where they move on most samples has them worked out for every sample in one
-        // pass, and any other only where they change.
         if (changes == 0)
         {
             std::fill (runG, runG + runSize, currentG);
             std::fill (runH, runH + runSize, currentH);
             std::fill (runGPlusR2, runGPlusR2 + runSize, currentGPlusR2);
+            continue;
         }
-        else if (changes > runSize / 2)
+
+        for (int j = 0; j < runSize; ++j)
+        {
+            runCutoff[j] = cutoffFor (runPower[j]);
+            runResonance[j] = resonanceFor (block.res, block.resMod, runEnvelope[j]);
+        }
+
+        // The coefficients are a function of cutoff and resonance alone: a run where they move on most
+        // samples has them worked out for every sample in one pass, any other only where they change.
+        if (changes > runSize / 2)
         {
             coefficientsForRun (runCutoff, runResonance, runSize, sampleRate, runG, runH, runGPlusR2);
             const auto last = runSize - 1;

@@ -89,11 +89,25 @@ public:
 
     // The cutoff actually used for a raw cutoff: never below 1 Hz and always below half the sample rate,
     // where the filter stays stable.
-    static float limitCutoff (double rawCutoff, double sampleRate);
+    static float limitCutoff (double rawCutoff, double sampleRate) noexcept
+    {
+        // Written as selections of values computed anyway, so that a pass over many cutoffs has no branch.
+        const auto belowTop = 22000.0 < rawCutoff ? 22000.0 : rawCutoff;
+        const auto cutoff = rawCutoff < 0.1 ? 0.1 : belowTop;
+        const auto nyquistMargin = sampleRate * 0.5 - 1.0;
+        const auto aboveOneHertz = cutoff <= 1.0 ? 1.0f : (float)cutoff;
+        return cutoff > nyquistMargin ? (float)nyquistMargin : aboveOneHertz;
+    }
 
     // Resonance for a base amount and a modulation depth (both -1..1 scaled as the parameters / 100) at
     // envelope value e: from 0.1 to 10.
-    static float resonanceFor (float baseAmount, float modDepth, float envelope);
+    static float resonanceFor (float baseAmount, float modDepth, float envelope) noexcept
+    {
+        const auto travel = envelope * modDepth;
+        const auto amount = baseAmount + travel * (modDepth < 0.0f ? baseAmount : 1.0f - baseAmount);
+        const auto belowOne = 1.0f < amount ? 1.0f : amount;
+        return 0.1f + 9.9f * (amount < 0.0f ? 0.0f : belowOne);
+    }
 
     // The curve exponent of the cutoff modulation.
     static constexpr float curveExponent = 3.47261f;
@@ -129,7 +143,7 @@ private:
     // The block's coefficients, one per sample.
     std::vector<float> g, h, gPlusR2;
 
-    // The controls as beginBlock read them, and the last envelope value computeCoefficients saw.
+    // The controls as beginBlock read them.
     struct BlockControls
     {
         float cutoff = 1000.0f, res = 0.0f, resMod = 0.0f;
@@ -138,7 +152,19 @@ private:
         double closeSpan = 0.0;
     };
     BlockControls block;
-    float lastEnvelope = 0.0f;
+
+    // The last envelope value computeCoefficients saw in this block, and the curve's power at it.
+    float lastEnvelope = 0.0f, lastPower = 0.0f;
+
+    // The cutoff for the curve's power at an envelope value (x^k opening, (1 - x)^k closing).
+    float cutoffFor (float power) const noexcept
+    {
+        const auto cutoff = (double)block.cutoff;
+        const auto opened = (double)(block.cutoff + power * block.openSpan);
+        const auto closed = cutoff + (double)(1.0f - power) * block.closeSpan;
+        const auto moved = block.opening ? opened : closed;
+        return limitCutoff (block.cutoffFollowsEnvelope ? moved : cutoff, sampleRate);
+    }
 
     int currentMode = 0;
     int preparedChannels = 0;
