@@ -340,7 +340,21 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
             envelopeAt (envelope, i + stretchLength);
     };
 
+    // The level followers' chains from sample to sample; the level view takes a column wherever one is
+    // due. With the filter running, a stretch's levels are followed beside the filter's chain of the next
+    // stretch.
     const auto samplesPerColumn = cycleLength / rowLength;
+    auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
+    int followedStart = 0, followedLength = 0;
+    const auto follow = [&] (int j)
+    {
+        outputLevel = outputBallistics.next (outputLevel, outputMeans[(size_t)j]);
+        inputLevel = inputBallistics.next (inputLevel, inputMeans[(size_t)j]);
+        ++samplesSinceRow;
+        if (++samplesSinceColumn >= samplesPerColumn)
+            writeLevelColumn (followedStart + j, outputLevel, inputLevel, cycleLength);
+    };
+
     for (int start = 0; start < numSamples; start += stretchLength)
     {
         const Stretch<NumChannels> stretch{channels,
@@ -354,37 +368,40 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
+        int followed = 0;
         if constexpr (Filtering)
         {
             filter->computeCoefficients (smoothedEnvelope.data(), stretch.start, stretch.length);
-            filterStretch (stretch, audio, *filter, envelopeAhead);
+            filterStretch (stretch, audio, *filter,
+                           [&] (int i)
+                           {
+                               envelopeAhead (i);
+                               if (followed < followedLength)
+                                   follow (followed++);
+                           });
         }
+        while (followed < followedLength)
+            follow (followed++);
+
         mixStretch (stretch, gainFactors.data(), wetFactors.data());
+        followedStart = start;
+        followedLength = stretch.length;
 
-        // The followers' chains from sample to sample; the level view takes a column wherever one is due.
-        auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
-        for (int from = 0; from < stretch.length;)
+        if constexpr (!Filtering)
         {
-            const auto to =
-                juce::jmin (stretch.length, from + juce::jmax (1, samplesPerColumn - samplesSinceColumn));
-            for (int j = from; j < to; ++j)
+            for (int j = 0; j < stretch.length; ++j)
             {
-                if constexpr (!Filtering)
-                    envelopeAhead (start + j);
-
-                outputLevel = outputBallistics.next (outputLevel, stretch.outputMeans[j]);
-                inputLevel = inputBallistics.next (inputLevel, stretch.inputMeans[j]);
+                envelopeAhead (start + j);
+                follow (j);
             }
-
-            samplesSinceRow += to - from;
-            samplesSinceColumn += to - from;
-            if (samplesSinceColumn >= samplesPerColumn)
-                writeLevelColumn (start + to - 1, outputLevel, inputLevel, cycleLength);
-            from = to;
+            followedLength = 0;
         }
-        audio.outputLevel = outputLevel;
-        audio.inputLevel = inputLevel;
     }
+    for (int j = 0; j < followedLength; ++j)
+        follow (j);
+
+    audio.outputLevel = outputLevel;
+    audio.inputLevel = inputLevel;
 
     endEnvelope (envelope, numSamples);
     outputFollower.setLevel (0, audio.outputLevel);
