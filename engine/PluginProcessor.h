@@ -141,7 +141,8 @@ private:
     void envelopeAt (EnvelopeRun& run, int i) noexcept;
     void endEnvelope (const EnvelopeRun& run, int numSamples);
 
-    void computeGainAndMix (int start, int length);
+    // True when every gain and wet share of the stretch is exactly 1.
+    bool computeGainAndMix (int start, int length);
     template <int NumChannels, bool Filtering>
     void renderAudio (float* const* channels, int numSamples, int cycleLength);
     void writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength);

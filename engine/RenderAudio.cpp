@@ -113,11 +113,19 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
 }
 
 // Gain and mix of the stretch, and the mean levels of its input and output, in passes without a chain
-// from sample to sample.
+// from sample to sample. `unity` says that every gain and every wet share is exactly 1: each sample then
+// only gains the dry side's zero, which turns -0 into +0.
 template <int NumChannels>
-void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets)
+void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
 {
-    for (int channel = 0; channel < NumChannels; ++channel)
+    for (int channel = 0; channel < NumChannels && unity; ++channel)
+    {
+        auto* out = stretch.channels[channel] + stretch.start;
+        for (int j = 0; j < stretch.length; ++j)
+            out[j] = out[j] + 0.0f;
+    }
+
+    for (int channel = 0; channel < NumChannels && !unity; ++channel)
     {
         auto* out = stretch.channels[channel] + stretch.start;
         const auto* in = stretch.dry[channel];
@@ -246,13 +254,16 @@ void HalvexAudioProcessor::endEnvelope (const EnvelopeRun& run, int numSamples)
 }
 
 //==============================================================================
-void HalvexAudioProcessor::computeGainAndMix (int start, int length)
+bool HalvexAudioProcessor::computeGainAndMix (int start, int length)
 {
     const auto* envelope = smoothedEnvelope.data() + start;
 
+    // Without a ramp, a depth of 0 makes the envelope (finite, never negative) add a zero to the base:
+    // the factor holds for every sample.
     ampSmoother.setTargetValue (ampValue->load() / 100.0f);
     ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
     auto* gains = gainFactors.data() + start;
+    auto steadyGain = -1.0f;
     if (ampSmoother.isSmoothing() || ampModSmoother.isSmoothing())
     {
         for (int i = 0; i < length; ++i)
@@ -266,13 +277,22 @@ void HalvexAudioProcessor::computeGainAndMix (int start, int length)
         // Neither ramps, so both give their target on every sample.
         const auto base = ampSmoother.getTargetValue();
         const auto depth = ampModSmoother.getTargetValue();
-        for (int i = 0; i < length; ++i)
-            gains[i] = gainAt (base, depth, envelope[i]);
+        if (depth == 0.0f)
+        {
+            steadyGain = gainAt (base, depth, 0.0f);
+            std::fill_n (gains, length, steadyGain);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                gains[i] = gainAt (base, depth, envelope[i]);
+        }
     }
 
     mixSmoother.setTargetValue (mixValue->load() / 100.0f);
     const auto mixDepth = mixModValue->load() / 100.0f;
     auto* wets = wetFactors.data() + start;
+    auto steadyWet = -1.0f;
     if (mixSmoother.isSmoothing())
     {
         for (int i = 0; i < length; ++i)
@@ -281,9 +301,19 @@ void HalvexAudioProcessor::computeGainAndMix (int start, int length)
     else
     {
         const auto base = mixSmoother.getTargetValue();
-        for (int i = 0; i < length; ++i)
-            wets[i] = wetAt (base, mixDepth, envelope[i]);
+        if (mixDepth == 0.0f)
+        {
+            steadyWet = wetAt (base, mixDepth, 0.0f);
+            std::fill_n (wets, length, steadyWet);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                wets[i] = wetAt (base, mixDepth, envelope[i]);
+        }
     }
+
+    return steadyGain == 1.0f && steadyWet == 1.0f;
 }
 
 //==============================================================================
@@ -364,7 +394,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                                            outputMeans.data(),
                                            inputMeans.data()};
 
-        computeGainAndMix (stretch.start, stretch.length);
+        const auto unity = computeGainAndMix (stretch.start, stretch.length);
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
@@ -383,7 +413,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         while (followed < followedLength)
             follow (followed++);
 
-        mixStretch (stretch, gainFactors.data(), wetFactors.data());
+        mixStretch (stretch, gainFactors.data(), wetFactors.data(), unity);
         followedStart = start;
         followedLength = stretch.length;
 
