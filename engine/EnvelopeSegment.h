@@ -15,6 +15,10 @@ struct EnvelopeSegment
 
     static constexpr int curveSamples = 10;
 
+    // The curve parameter at each sample; the walk starts from (0, 0) before the first of them.
+    static constexpr float sampleParameters[curveSamples] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f,
+                                                             0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+
     // The shape follows the start point's type: 0 or less straight, up to 1 quadratic, above 1 cubic.
     static Shape shapeOf (float type) noexcept
     {
@@ -106,4 +110,61 @@ float walkEnvelope (const PointSource& points, float x)
         return 0.0f;
 
     return points.segment (last, 1.0f, points.nodeY (0)).valueAt (x);
+}
+
+// Finds the curve parameter whose x is u, given the curve's x at each sample parameter: the first sample
+// at or beyond u decides. The first crossing wins, so a curve whose controls leave the segment still yields
+// a value. When no sample reaches u (only possible with non-finite values) the end of the curve is used.
+//
+// No sample before the one that decided for an earlier, smaller u can decide for this one (each of them
+// lies below that u), so for a u no smaller than the last the search resumes there.
+inline float EnvelopeSegment::inverseOfSampledX (float u, Search& search) const noexcept
+{
+    auto k = u >= search.u ? search.sample : 0;
+    search.u = u;
+
+    for (; k < curveSamples; ++k)
+    {
+        const auto sampleX = sampledX[k];
+        if (sampleX >= u)
+        {
+            search.sample = k;
+            if (sampleX == u)
+                return sampleParameters[k];
+
+            const auto previousS = k > 0 ? sampleParameters[k - 1] : 0.0f;
+            const auto previousX = k > 0 ? sampledX[k - 1] : 0.0f;
+            return previousS + (u - previousX) * inverseSlope[k];
+        }
+    }
+
+    search.sample = curveSamples;
+    return 1.0f;
+}
+
+inline float EnvelopeSegment::curveValueAt (float x, Search& search) const noexcept
+{
+    // The position inside the segment; the x axis is inverted by the sampled table, then the heights are
+    // interpolated repeatedly at the parameter found.
+    const auto u = (x - x0) / width;
+    if (u < 0.0f)
+        return y0;
+    if (u > 1.0f)
+        return y1;
+
+    const auto s = inverseOfSampledX (u, search);
+
+    if (shape == Shape::quadratic)
+    {
+        const auto a = y0 + s * (c1y - y0);
+        const auto b = c1y + s * (y1 - c1y);
+        return a + s * (b - a);
+    }
+
+    const auto p01 = y0 + s * (c1y - y0);
+    const auto p12 = c1y + s * (c2y - c1y);
+    const auto p23 = c2y + s * (y1 - c2y);
+    const auto q0 = p01 + s * (p12 - p01);
+    const auto q1 = p12 + s * (p23 - p12);
+    return q0 + s * (q1 - q0);
 }
