@@ -16,15 +16,16 @@ namespace
 void coefficientsForRun (const float* cutoffs, const float* resonances, int length, double sampleRate,
                          float* g, float* h, float* gPlusR2) noexcept
 {
-    bool allCertain = true;
+    int uncertain = 0;
     for (int j = 0; j < length; ++j)
     {
         bool certain = false;
-        g[j] = tanAsFloatEstimate (juce::MathConstants<double>::pi * cutoffs[j] / sampleRate, certain);
-        allCertain &= certain;
+        const auto angle = juce::MathConstants<double>::pi * (double)cutoffs[j] / sampleRate;
+        g[j] = tanAsFloatEstimate (angle, certain);
+        uncertain |= certain ? 0 : 1;
     }
 
-    if (!allCertain)
+    if (uncertain != 0)
         for (int j = 0; j < length; ++j)
             g[j] = tanAsFloat (juce::MathConstants<double>::pi * cutoffs[j] / sampleRate);
 
