@@ -376,13 +376,21 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     const auto samplesPerColumn = cycleLength / rowLength;
     auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
     int followedStart = 0, followedLength = 0;
+    // The counters are kept in locals too, and handed over only when a column is written.
+    auto sinceRow = samplesSinceRow, sinceColumn = samplesSinceColumn;
     const auto follow = [&] (int j)
     {
         outputLevel = outputBallistics.next (outputLevel, outputMeans[(size_t)j]);
         inputLevel = inputBallistics.next (inputLevel, inputMeans[(size_t)j]);
-        ++samplesSinceRow;
-        if (++samplesSinceColumn >= samplesPerColumn)
+        ++sinceRow;
+        if (++sinceColumn >= samplesPerColumn)
+        {
+            samplesSinceRow = sinceRow;
+            samplesSinceColumn = sinceColumn;
             writeLevelColumn (followedStart + j, outputLevel, inputLevel, cycleLength);
+            sinceRow = samplesSinceRow;
+            sinceColumn = samplesSinceColumn;
+        }
     };
 
     for (int start = 0; start < numSamples; start += stretchLength)
@@ -429,6 +437,8 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     }
     for (int j = 0; j < followedLength; ++j)
         follow (j);
+    samplesSinceRow = sinceRow;
+    samplesSinceColumn = sinceColumn;
 
     audio.outputLevel = outputLevel;
     audio.inputLevel = inputLevel;
