@@ -119,7 +119,7 @@ private:
     void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
 
     // The audio is rendered this many samples at a time, and the envelope worked out this far ahead.
-    static constexpr int stretchLength = 64;
+    static constexpr int stretchLength = 16;
 
     // What the envelope carries from one sample to the next, held in locals while a block is rendered.
     struct EnvelopeRun
