@@ -106,9 +106,9 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     smoothedEnvelope.assign ((size_t)preparedBlockSize, 0.0f);
     gainFactors.assign ((size_t)preparedBlockSize, 0.0f);
     wetFactors.assign ((size_t)preparedBlockSize, 0.0f);
-    dryBuffer.setSize (juce::jmax (1, preparedChannels), stretchLength);
-    outputMeans.assign ((size_t)stretchLength, 0.0f);
-    inputMeans.assign ((size_t)stretchLength, 0.0f);
+    dryBuffer.setSize (juce::jmax (1, preparedChannels), longestStretch);
+    outputMeans.assign ((size_t)longestStretch, 0.0f);
+    inputMeans.assign ((size_t)longestStretch, 0.0f);
     wasPlaying = false;
 
     filter = std::make_shared<TovrinFilter> (parameters);

@@ -118,8 +118,10 @@ private:
     // carry a chain of calculations from sample to sample; in one loop these chains run side by side.
     void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
 
-    // The audio is rendered this many samples at a time, and the envelope worked out this far ahead.
-    static constexpr int stretchLength = 16;
+    // The audio is rendered a stretch of samples at a time, and the envelope worked out a stretch ahead:
+    // a quarter of the block, between these bounds. Long stretches cost less per sample; short ones let a
+    // short block overlap most of its envelope with its filtering.
+    static constexpr int shortestStretch = 16, longestStretch = 64;
 
     // What the envelope carries from one sample to the next, held in locals while a block is rendered.
     struct EnvelopeRun

@@ -361,10 +361,11 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
     // before it: the filter's when it runs, the level followers' otherwise.
     auto envelope = beginEnvelope (cycleLength);
+    const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
     for (int i = 0; i < juce::jmin (stretchLength, numSamples); ++i)
         envelopeAt (envelope, i);
 
-    const auto envelopeAhead = [this, &envelope, numSamples] (int i)
+    const auto envelopeAhead = [this, &envelope, numSamples, stretchLength] (int i)
     {
         if (i + stretchLength < numSamples)
             envelopeAt (envelope, i + stretchLength);
