@@ -33,6 +33,15 @@ public:
         return locate (x);
     }
 
+    // True, with the value, when valueAt gives the same level value at every x from `from` to `to`.
+    bool isLevelBetween (float from, float to, float& value) const noexcept
+    {
+        if (!(segmentIsLevel && from > segmentStart && to < segmentEnd))
+            return false;
+        value = levelValue;
+        return true;
+    }
+
     static constexpr int maxPoints = 100;
 
     // The points' values as last read; what the walk and the cursor evaluate.

@@ -141,6 +141,9 @@ private:
     EnvelopeRun beginEnvelope (int cycleLength);
     // The envelope's value and its smoothed value at sample i; for every sample of the block, in order.
     void envelopeAt (EnvelopeRun& run, int i) noexcept;
+    // Samples from..to-1 at once when the envelope is on a level segment and its smoothing has settled;
+    // false (and nothing done) otherwise.
+    bool fillLevelStretch (EnvelopeRun& run, int from, int to) noexcept;
     void endEnvelope (const EnvelopeRun& run, int numSamples);
 
     // True when every gain and wet share of the stretch is exactly 1.

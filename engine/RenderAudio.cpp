@@ -239,6 +239,44 @@ inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
     smoothedEnvelope[index] = run.smoothed = run.smoothing.next (run.smoothed, value);
 }
 
+bool HalvexAudioProcessor::fillLevelStretch (EnvelopeRun& run, int from, int to) noexcept
+{
+    // Sample by sample, the envelope would give the level segment's value at every sample of the stretch
+    // and the smoothing, settled, would stay where it is: no trigger, fade or One Shot hold, the phase
+    // carried on without wrapping and staying inside the segment.
+    if (run.midiMode == ParameterIds::oneShot || run.fadeCounter < run.fadeLength || !run.remainderValid)
+        return false;
+
+    for (auto i = (size_t)from; i < (size_t)to; ++i)
+        if (triggerOffsets[i] != run.lastOffset)
+            return false;
+
+    const auto offset = run.midiMode == ParameterIds::midiOff ? 0 : run.lastOffset;
+    const auto lastRemainder = run.remainder + (to - from);
+    if (offset != run.remainderOffset || lastRemainder >= run.cycleLength)
+        return false;
+
+    const auto cycleLength = (double)run.cycleLength;
+    const auto first = (float)((double)(run.remainder + 1) / cycleLength);
+    const auto last = (float)((double)lastRemainder / cycleLength);
+    float value = 0.0f;
+    if (!envelopeCursor.isLevelBetween (first, last, value) || !(value >= 0.0f && value <= 1.0f))
+        return false;
+
+    // Settled means a step of the smoothing leaves it where it is; rounding can hold it a little off the
+    // value it approaches, but then it stays there.
+    if (run.smoothing.next (run.smoothed, value) != run.smoothed)
+        return false;
+
+    if (run.midiMode == ParameterIds::midiOff)
+        std::fill (triggerOffsets.begin() + from, triggerOffsets.begin() + to, 0);
+    std::fill (envelopeValues.begin() + from, envelopeValues.begin() + to, value);
+    std::fill (smoothedEnvelope.begin() + from, smoothedEnvelope.begin() + to, run.smoothed);
+    run.remainder = lastRemainder;
+    run.lastValidValue = value;
+    return true;
+}
+
 void HalvexAudioProcessor::endEnvelope (const EnvelopeRun& run, int numSamples)
 {
     envelopeSmoother.setLevel (0, run.smoothed);
@@ -362,13 +400,17 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     // before it: the filter's when it runs, the level followers' otherwise.
     auto envelope = beginEnvelope (cycleLength);
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
-    for (int i = 0; i < juce::jmin (stretchLength, numSamples); ++i)
-        envelopeAt (envelope, i);
+    if (!fillLevelStretch (envelope, 0, juce::jmin (stretchLength, numSamples)))
+        for (int i = 0; i < juce::jmin (stretchLength, numSamples); ++i)
+            envelopeAt (envelope, i);
 
-    const auto envelopeAhead = [this, &envelope, numSamples, stretchLength] (int i)
+    // Samples before filledEnd were filled a whole stretch at a time.
+    int filledEnd = 0;
+    const auto envelopeAhead = [this, &envelope, &filledEnd, numSamples, stretchLength] (int i)
     {
-        if (i + stretchLength < numSamples)
-            envelopeAt (envelope, i + stretchLength);
+        const auto ahead = i + stretchLength;
+        if (ahead < numSamples && ahead >= filledEnd)
+            envelopeAt (envelope, ahead);
     };
 
     // The level followers' chains from sample to sample; the level view takes a column wherever one is
@@ -404,6 +446,11 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                                            inputMeans.data()};
 
         const auto unity = computeGainAndMix (stretch.start, stretch.length);
+
+        const auto nextStart = start + stretch.length;
+        const auto nextEnd = juce::jmin (numSamples, nextStart + stretchLength);
+        if (nextStart < nextEnd && fillLevelStretch (envelope, nextStart, nextEnd))
+            filledEnd = nextEnd;
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
