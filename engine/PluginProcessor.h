@@ -140,10 +140,22 @@ private:
     };
     EnvelopeRun beginEnvelope (int cycleLength);
     // The envelope's value and its smoothed value at sample i; for every sample of the block, in order.
+    // Steady: the stretch the sample is in was found steady by prepareEnvelopeStretch.
+    template <bool Steady>
     void envelopeAt (EnvelopeRun& run, int i) noexcept;
-    // Samples from..to-1 at once when the envelope is on a level segment and its smoothing has settled;
-    // false (and nothing done) otherwise.
-    bool fillLevelStretch (EnvelopeRun& run, int from, int to) noexcept;
+    void evaluateEnvelope (EnvelopeRun& run, size_t index, double phase) noexcept;
+
+    // How the envelope of a stretch is worked out: sample by sample in full; sample by sample with only
+    // the phase moving on (no trigger, fade or One Shot hold); or already filled in, because it stays on a
+    // level segment with the smoothing settled.
+    enum class StretchKind
+    {
+        general,
+        steady,
+        filled
+    };
+    // Before the envelope of samples from..to-1 is worked out.
+    StretchKind prepareEnvelopeStretch (EnvelopeRun& run, int from, int to) noexcept;
     void endEnvelope (const EnvelopeRun& run, int numSamples);
 
     // True when every gain and wet share of the stretch is exactly 1.

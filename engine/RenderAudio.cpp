@@ -184,9 +184,20 @@ HalvexAudioProcessor::EnvelopeRun HalvexAudioProcessor::beginEnvelope (int cycle
     return run;
 }
 
+template <bool Steady>
 inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
 {
     const auto index = (size_t)i;
+    if constexpr (Steady)
+    {
+        // No trigger, fade or One Shot hold in this stretch, and the offsets are final: only the phase
+        // moves on.
+        if (++run.remainder == run.cycleLength)
+            run.remainder = 0;
+        evaluateEnvelope (run, index, (double)run.remainder / (double)run.cycleLength);
+        return;
+    }
+
     if (triggerOffsets[index] != run.lastOffset)
     {
         if (i > 0)
@@ -223,6 +234,11 @@ inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
         run.previousPhase = phase;
     }
 
+    evaluateEnvelope (run, index, phase);
+}
+
+inline void HalvexAudioProcessor::evaluateEnvelope (EnvelopeRun& run, size_t index, double phase) noexcept
+{
     auto value = envelopeCursor.valueAt ((float)phase);
     if (run.fadeCounter < run.fadeLength)
     {
@@ -239,42 +255,45 @@ inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
     smoothedEnvelope[index] = run.smoothed = run.smoothing.next (run.smoothed, value);
 }
 
-bool HalvexAudioProcessor::fillLevelStretch (EnvelopeRun& run, int from, int to) noexcept
+HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (EnvelopeRun& run, int from,
+                                                                                int to) noexcept
 {
-    // Sample by sample, the envelope would give the level segment's value at every sample of the stretch
-    // and the smoothing, settled, would stay where it is: no trigger, fade or One Shot hold, the phase
-    // carried on without wrapping and staying inside the segment.
+    // Steady: sample by sample, no trigger, fade or One Shot hold would interrupt the phase carried on
+    // from the last sample.
     if (run.midiMode == ParameterIds::oneShot || run.fadeCounter < run.fadeLength || !run.remainderValid)
-        return false;
+        return StretchKind::general;
 
     for (auto i = (size_t)from; i < (size_t)to; ++i)
         if (triggerOffsets[i] != run.lastOffset)
-            return false;
+            return StretchKind::general;
 
     const auto offset = run.midiMode == ParameterIds::midiOff ? 0 : run.lastOffset;
+    if (offset != run.remainderOffset)
+        return StretchKind::general;
+
+    if (run.midiMode == ParameterIds::midiOff)
+        std::fill (triggerOffsets.begin() + from, triggerOffsets.begin() + to, 0);
+
+    // Filled: besides, the phase stays inside a level segment without wrapping, and a step of the
+    // smoothing leaves it where it is (rounding can hold it a little off the value it approaches, but
+    // then it stays there). Every sample then has the same value.
     const auto lastRemainder = run.remainder + (to - from);
-    if (offset != run.remainderOffset || lastRemainder >= run.cycleLength)
-        return false;
+    if (lastRemainder >= run.cycleLength)
+        return StretchKind::steady;
 
     const auto cycleLength = (double)run.cycleLength;
     const auto first = (float)((double)(run.remainder + 1) / cycleLength);
     const auto last = (float)((double)lastRemainder / cycleLength);
     float value = 0.0f;
-    if (!envelopeCursor.isLevelBetween (first, last, value) || !(value >= 0.0f && value <= 1.0f))
-        return false;
+    if (!envelopeCursor.isLevelBetween (first, last, value) || !(value >= 0.0f && value <= 1.0f) ||
+        run.smoothing.next (run.smoothed, value) != run.smoothed)
+        return StretchKind::steady;
 
-    // Settled means a step of the smoothing leaves it where it is; rounding can hold it a little off the
-    // value it approaches, but then it stays there.
-    if (run.smoothing.next (run.smoothed, value) != run.smoothed)
-        return false;
-
-    if (run.midiMode == ParameterIds::midiOff)
-        std::fill (triggerOffsets.begin() + from, triggerOffsets.begin() + to, 0);
     std::fill (envelopeValues.begin() + from, envelopeValues.begin() + to, value);
     std::fill (smoothedEnvelope.begin() + from, smoothedEnvelope.begin() + to, run.smoothed);
     run.remainder = lastRemainder;
     run.lastValidValue = value;
-    return true;
+    return StretchKind::filled;
 }
 
 void HalvexAudioProcessor::endEnvelope (const EnvelopeRun& run, int numSamples)
@@ -400,17 +419,31 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     // before it: the filter's when it runs, the level followers' otherwise.
     auto envelope = beginEnvelope (cycleLength);
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
-    if (!fillLevelStretch (envelope, 0, juce::jmin (stretchLength, numSamples)))
-        for (int i = 0; i < juce::jmin (stretchLength, numSamples); ++i)
-            envelopeAt (envelope, i);
+    const auto firstEnd = juce::jmin (stretchLength, numSamples);
+    switch (prepareEnvelopeStretch (envelope, 0, firstEnd))
+    {
+    case StretchKind::general:
+        for (int i = 0; i < firstEnd; ++i)
+            envelopeAt<false> (envelope, i);
+        break;
+    case StretchKind::steady:
+        for (int i = 0; i < firstEnd; ++i)
+            envelopeAt<true> (envelope, i);
+        break;
+    case StretchKind::filled:
+        break;
+    }
 
-    // Samples before filledEnd were filled a whole stretch at a time.
-    int filledEnd = 0;
-    const auto envelopeAhead = [this, &envelope, &filledEnd, numSamples, stretchLength] (int i)
+    auto aheadKind = StretchKind::filled;
+    const auto envelopeAhead = [this, &envelope, &aheadKind, numSamples, stretchLength] (int i)
     {
         const auto ahead = i + stretchLength;
-        if (ahead < numSamples && ahead >= filledEnd)
-            envelopeAt (envelope, ahead);
+        if (ahead >= numSamples || aheadKind == StretchKind::filled)
+            return;
+        if (aheadKind == StretchKind::steady)
+            envelopeAt<true> (envelope, ahead);
+        else
+            envelopeAt<false> (envelope, ahead);
     };
 
     // The level followers' chains from sample to sample; the level view takes a column wherever one is
@@ -449,8 +482,8 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
 
         const auto nextStart = start + stretch.length;
         const auto nextEnd = juce::jmin (numSamples, nextStart + stretchLength);
-        if (nextStart < nextEnd && fillLevelStretch (envelope, nextStart, nextEnd))
-            filledEnd = nextEnd;
+        aheadKind =
+            nextStart < nextEnd ? prepareEnvelopeStretch (envelope, nextStart, nextEnd) : StretchKind::filled;
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
