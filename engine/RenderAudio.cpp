@@ -5,10 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#if JUCE_USE_SSE_INTRINSICS
-#include <xmmintrin.h>
-#endif
-
 namespace
 {
 constexpr float crossFadeMsOnLengthChange = 50.0f;
