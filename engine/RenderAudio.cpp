@@ -415,32 +415,21 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     // before it: the filter's when it runs, the level followers' otherwise.
     auto envelope = beginEnvelope (cycleLength);
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
+    // The loops work on a copy of the envelope's state that no call outside them sees, so that it stays in
+    // registers.
     const auto firstEnd = juce::jmin (stretchLength, numSamples);
-    switch (prepareEnvelopeStretch (envelope, 0, firstEnd))
+    const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
     {
-    case StretchKind::general:
-        for (int i = 0; i < firstEnd; ++i)
-            envelopeAt<false> (envelope, i);
-        break;
-    case StretchKind::steady:
-        for (int i = 0; i < firstEnd; ++i)
-            envelopeAt<true> (envelope, i);
-        break;
-    case StretchKind::filled:
-        break;
+        auto running = envelope;
+        for (int i = 0; i < firstEnd && firstKind != StretchKind::filled; ++i)
+        {
+            if (firstKind == StretchKind::steady)
+                envelopeAt<true> (running, i);
+            else
+                envelopeAt<false> (running, i);
+        }
+        envelope = running;
     }
-
-    auto aheadKind = StretchKind::filled;
-    const auto envelopeAhead = [this, &envelope, &aheadKind, numSamples, stretchLength] (int i)
-    {
-        const auto ahead = i + stretchLength;
-        if (ahead >= numSamples || aheadKind == StretchKind::filled)
-            return;
-        if (aheadKind == StretchKind::steady)
-            envelopeAt<true> (envelope, ahead);
-        else
-            envelopeAt<false> (envelope, ahead);
-    };
 
     // The level followers' chains from sample to sample; the level view takes a column wherever one is
     // due. With the filter running, a stretch's levels are followed beside the filter's chain of the next
@@ -478,8 +467,19 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
 
         const auto nextStart = start + stretch.length;
         const auto nextEnd = juce::jmin (numSamples, nextStart + stretchLength);
-        aheadKind =
+        const auto aheadKind =
             nextStart < nextEnd ? prepareEnvelopeStretch (envelope, nextStart, nextEnd) : StretchKind::filled;
+        auto running = envelope;
+        const auto envelopeAhead = [this, &running, aheadKind, numSamples, stretchLength] (int i)
+        {
+            const auto ahead = i + stretchLength;
+            if (ahead >= numSamples || aheadKind == StretchKind::filled)
+                return;
+            if (aheadKind == StretchKind::steady)
+                envelopeAt<true> (running, ahead);
+            else
+                envelopeAt<false> (running, ahead);
+        };
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
@@ -511,6 +511,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
             }
             followedLength = 0;
         }
+        envelope = running;
     }
     for (int j = 0; j < followedLength; ++j)
         follow (j);
