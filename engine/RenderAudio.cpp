@@ -411,12 +411,12 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     const auto outputBallistics = outputFollower.coefficients();
     const auto inputBallistics = inputFollower.coefficients();
 
-    // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
-    // before it: the filter's when it runs, the level followers' otherwise.
-    auto envelope = beginEnvelope (cycleLength);
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
-    // The loops work on a copy of the envelope's state that no call outside them sees, so that it stays in
-    // registers.
+
+    // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
+    // before it: the filter's when it runs, the level followers' otherwise. The loops work on a copy of
+    // the envelope's state that no call outside them sees, so that it stays in registers.
+    auto envelope = beginEnvelope (cycleLength);
     const auto firstEnd = juce::jmin (stretchLength, numSamples);
     const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
     {
