@@ -39,20 +39,13 @@ public:
         release = coefficientFor (ms);
     }
 
-    float processSample (int channel, float input) noexcept
-    {
-        auto& last = previous[(size_t)channel];
-        last = next (last, input);
-        return last;
-    }
-
     // The two coefficients, for loops that keep them and a channel's level in locals (in registers,
     // rather than reloaded from memory on every sample).
     struct Coefficients
     {
         float attack, release;
 
-        // The level that follows `last` for input, as processSample computes it.
+        // The level that follows `last` for input, as the framework's peak ballistics compute it.
         float next (float last, float input) const noexcept
         {
             input = std::abs (input);
@@ -62,8 +55,6 @@ public:
     };
 
     Coefficients coefficients() const noexcept { return {attack, release}; }
-
-    float next (float last, float input) const noexcept { return coefficients().next (last, input); }
 
     float getLevel (int channel) const noexcept { return previous[(size_t)channel]; }
     void setLevel (int channel, float level) noexcept { previous[(size_t)channel] = level; }
