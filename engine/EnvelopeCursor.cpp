@@ -143,6 +143,30 @@ float EnvelopeCursor::locate (float x) noexcept
     return segment.valueAt (x, search);
 }
 
+void EnvelopeCursor::valuesAt (const float* x, float* out, int n) noexcept
+{
+    for (int j = 0; j < n;)
+    {
+        if (!(x[j] > segmentStart && x[j] < segmentEnd))
+        {
+            out[j] = locate (x[j]);
+            ++j;
+            continue;
+        }
+
+        // The positions from here on only grow: those still before the segment's end are a run inside it.
+        auto end = j;
+        for (int k = j; k < n; ++k)
+            end += x[k] < segmentEnd ? 1 : 0;
+
+        if (segmentIsLevel)
+            std::fill (out + j, out + end, levelValue);
+        else
+            segment.valuesAt (x + j, out + j, end - j, search);
+        j = end;
+    }
+}
+
 EnvelopeSegment EnvelopeCursor::Values::segment (size_t k, float endX, float endY) const noexcept
 {
     EnvelopeSegment result;

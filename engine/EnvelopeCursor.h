@@ -33,6 +33,10 @@ public:
         return locate (x);
     }
 
+    // valueAt (x[j]) for j = 0 .. n - 1, in that order, into values[j], for positions that never decrease
+    // (n at most EnvelopeSegment::maxRun); each run of them inside one segment is evaluated in one go.
+    void valuesAt (const float* x, float* values, int n) noexcept;
+
     // True, with the value, when valueAt gives the same level value at every x from `from` to `to`.
     bool isLevelBetween (float from, float to, float& value) const noexcept
     {

@@ -1,5 +1,9 @@
 #include "engine/EnvelopeSegment.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
 namespace
 {
 constexpr int curveSamples = EnvelopeSegment::curveSamples;
@@ -70,4 +74,84 @@ void EnvelopeSegment::prepareInverseSlopes() noexcept
         previousS = sampleParameters[k];
         previousX = sampledX[k];
     }
+}
+
+void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& search) const noexcept
+{
+    jassert (n <= maxRun);
+    if (shape == Shape::straight)
+    {
+        for (int j = 0; j < n; ++j)
+            values[j] = y0 + (x[j] - x0) * slope;
+        return;
+    }
+
+    float u[maxRun], s[maxRun];
+    for (int j = 0; j < n; ++j)
+        u[j] = (x[j] - x0) / width;
+
+    // Positions outside 0..1 take the end heights and leave the search alone, as in curveValueAt; their
+    // interpolation below runs on a parameter of 0 and is discarded.
+    for (int j = 0; j < n;)
+    {
+        const auto first = u[j];
+        if (!(first >= 0.0f && first <= 1.0f))
+        {
+            s[j++] = 0.0f;
+            continue;
+        }
+
+        // The sample that decides for the first position, found as inverseOfSampledX finds it.
+        auto k = first >= search.u ? search.sample : 0;
+        while (k < curveSamples && !(sampledX[k] >= first))
+            ++k;
+        search.u = first;
+        search.sample = k;
+        if (k == curveSamples)
+        {
+            s[j++] = 1.0f;
+            continue;
+        }
+
+        // The positions after it that reach no further than that sample (nor beyond 1) resume the search
+        // there and find the same sample: a run, as the positions never decrease.
+        const auto reach = std::min (sampledX[k], 1.0f);
+        auto end = j + 1;
+        for (int m = j + 1; m < n; ++m)
+            end += u[m] <= reach ? 1 : 0;
+
+        const auto sampleX = sampledX[k], sampleS = sampleParameters[k], slopeK = inverseSlope[k];
+        const auto previousS = k > 0 ? sampleParameters[k - 1] : 0.0f;
+        const auto previousX = k > 0 ? sampledX[k - 1] : 0.0f;
+        for (int m = j; m < end; ++m)
+            s[m] = u[m] == sampleX ? sampleS : previousS + (u[m] - previousX) * slopeK;
+
+        search.u = u[end - 1];
+        j = end;
+    }
+
+    if (shape == Shape::quadratic)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const auto a = y0 + s[j] * (c1y - y0);
+            const auto b = c1y + s[j] * (y1 - c1y);
+            values[j] = a + s[j] * (b - a);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const auto p01 = y0 + s[j] * (c1y - y0);
+            const auto p12 = c1y + s[j] * (c2y - c1y);
+            const auto p23 = c2y + s[j] * (y1 - c2y);
+            const auto q0 = p01 + s[j] * (p12 - p01);
+            const auto q1 = p12 + s[j] * (p23 - p12);
+            values[j] = q0 + s[j] * (q1 - q0);
+        }
+    }
+
+    for (int j = 0; j < n; ++j)
+        values[j] = u[j] < 0.0f ? y0 : (u[j] > 1.0f ? y1 : values[j]);
 }

@@ -52,6 +52,12 @@ struct EnvelopeSegment
         return curveValueAt (x, search);
     }
 
+    // valueAt (x[j], search) for j = 0 .. n - 1, in that order, into values[j], for positions that never
+    // decrease (n at most maxRun). The work runs in passes over the whole run: as the positions only grow,
+    // the inversion's search finds the same sample for a whole stretch of them at once.
+    static constexpr int maxRun = 64;
+    void valuesAt (const float* x, float* values, int n, Search& search) const noexcept;
+
     Shape shape = Shape::straight;
     float x0 = 0.0f, y0 = 0.0f, y1 = 0.0f;
     float slope = 0.0f;           // straight lines

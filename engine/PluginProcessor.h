@@ -140,14 +140,14 @@ private:
     };
     EnvelopeRun beginEnvelope (int cycleLength);
     // The envelope's value and its smoothed value at sample i; for every sample of the block, in order.
-    // Steady: the stretch the sample is in was found steady by prepareEnvelopeStretch.
-    template <bool Steady>
     void envelopeAt (EnvelopeRun& run, int i) noexcept;
-    void evaluateEnvelope (EnvelopeRun& run, size_t index, double phase) noexcept;
+    // The smoothed value at sample i, from the envelope's value there.
+    void smoothEnvelopeAt (EnvelopeRun& run, int i) noexcept;
 
-    // How the envelope of a stretch is worked out: sample by sample in full; sample by sample with only
-    // the phase moving on (no trigger, fade or One Shot hold); or already filled in, because it stays on a
-    // level segment with the smoothing settled.
+    // How the envelope of a stretch is worked out: sample by sample in full; in a steady stretch, where
+    // only the phase moves on (no trigger, fade or One Shot hold), the values are worked out for the whole
+    // stretch at once and only their smoothing goes sample by sample; or already filled in, because it
+    // stays on a level segment with the smoothing settled.
     enum class StretchKind
     {
         general,
@@ -156,6 +156,8 @@ private:
     };
     // Before the envelope of samples from..to-1 is worked out.
     StretchKind prepareEnvelopeStretch (EnvelopeRun& run, int from, int to) noexcept;
+    // A steady stretch's values, all at once; smoothEnvelopeAt then goes through them sample by sample.
+    void evaluateSteadyStretch (EnvelopeRun& run, int from, int to) noexcept;
     void endEnvelope (const EnvelopeRun& run, int numSamples);
 
     // True when every gain and wet share of the stretch is exactly 1.

@@ -38,6 +38,13 @@ inline float scaled (float sample, float factor) noexcept
 #endif
 }
 
+// The envelope's value if it is valid, the last valid one otherwise: a half-finished rewrite of the points
+// can produce anything, and only valid values may reach the audio.
+inline float validEnvelopeValue (float value, float lastValid) noexcept
+{
+    return (value >= 0.0f) & (value <= 1.0f) ? value : lastValid;
+}
+
 // 0 for not-a-number, the value otherwise.
 inline float zeroIfNaN (float value) noexcept
 {
@@ -180,20 +187,9 @@ HalvexAudioProcessor::EnvelopeRun HalvexAudioProcessor::beginEnvelope (int cycle
     return run;
 }
 
-template <bool Steady>
 inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
 {
     const auto index = (size_t)i;
-    if constexpr (Steady)
-    {
-        // No trigger, fade or One Shot hold in this stretch, and the offsets are final: only the phase
-        // moves on.
-        if (++run.remainder == run.cycleLength)
-            run.remainder = 0;
-        evaluateEnvelope (run, index, (double)run.remainder / (double)run.cycleLength);
-        return;
-    }
-
     if (triggerOffsets[index] != run.lastOffset)
     {
         if (i > 0)
@@ -230,11 +226,6 @@ inline void HalvexAudioProcessor::envelopeAt (EnvelopeRun& run, int i) noexcept
         run.previousPhase = phase;
     }
 
-    evaluateEnvelope (run, index, phase);
-}
-
-inline void HalvexAudioProcessor::evaluateEnvelope (EnvelopeRun& run, size_t index, double phase) noexcept
-{
     auto value = envelopeCursor.valueAt ((float)phase);
     if (run.fadeCounter < run.fadeLength)
     {
@@ -242,13 +233,14 @@ inline void HalvexAudioProcessor::evaluateEnvelope (EnvelopeRun& run, size_t ind
         value = value * amount + (1.0f - amount) * run.fadeStartValue;
         ++run.fadeCounter;
     }
+    envelopeValues[index] = run.lastValidValue = validEnvelopeValue (value, run.lastValidValue);
+    smoothEnvelopeAt (run, i);
+}
 
-    // A half-finished rewrite of the points can produce anything; only valid values reach the audio.
-    value = (value >= 0.0f) & (value <= 1.0f) ? value : run.lastValidValue;
-    run.lastValidValue = value;
-
-    envelopeValues[index] = value;
-    smoothedEnvelope[index] = run.smoothed = run.smoothing.next (run.smoothed, value);
+inline void HalvexAudioProcessor::smoothEnvelopeAt (EnvelopeRun& run, int i) noexcept
+{
+    const auto index = (size_t)i;
+    smoothedEnvelope[index] = run.smoothed = run.smoothing.next (run.smoothed, envelopeValues[index]);
 }
 
 HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (EnvelopeRun& run, int from,
@@ -290,6 +282,40 @@ HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (
     run.remainder = lastRemainder;
     run.lastValidValue = value;
     return StretchKind::filled;
+}
+
+void HalvexAudioProcessor::evaluateSteadyStretch (EnvelopeRun& run, int from, int to) noexcept
+{
+    static_assert (longestStretch <= EnvelopeSegment::maxRun);
+    const auto length = to - from;
+    jassert (length <= longestStretch);
+    auto* values = envelopeValues.data() + from;
+
+    // The phases only grow, except where the cycle wraps: each rising run of them is evaluated in one go.
+    // Each phase's division is independent of the others'.
+    float phases[EnvelopeSegment::maxRun];
+    const auto cycleLength = (double)run.cycleLength;
+    for (int done = 0; done < length;)
+    {
+        const auto first = run.remainder + 1 == run.cycleLength ? 0 : (int)run.remainder + 1;
+        const auto count = (int)std::min<juce::int64> (length - done, run.cycleLength - first);
+        for (int j = 0; j < count; ++j)
+            phases[j] = (float)((double)(first + j) / cycleLength);
+
+        envelopeCursor.valuesAt (phases, values + done, count);
+        run.remainder = first + count - 1;
+        done += count;
+    }
+
+    // Almost always every value is valid, which one pass without a chain from sample to sample shows.
+    auto allValid = true;
+    for (int j = 0; j < length; ++j)
+        allValid &= (values[j] >= 0.0f) & (values[j] <= 1.0f);
+
+    auto lastValid = run.lastValidValue;
+    for (int j = 0; j < length && !allValid; ++j)
+        values[j] = lastValid = validEnvelopeValue (values[j], lastValid);
+    run.lastValidValue = allValid && length > 0 ? values[length - 1] : lastValid;
 }
 
 void HalvexAudioProcessor::endEnvelope (const EnvelopeRun& run, int numSamples)
@@ -420,13 +446,15 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     const auto firstEnd = juce::jmin (stretchLength, numSamples);
     const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
     {
+        if (firstKind == StretchKind::steady)
+            evaluateSteadyStretch (envelope, 0, firstEnd);
         auto running = envelope;
         for (int i = 0; i < firstEnd && firstKind != StretchKind::filled; ++i)
         {
             if (firstKind == StretchKind::steady)
-                envelopeAt<true> (running, i);
+                smoothEnvelopeAt (running, i);
             else
-                envelopeAt<false> (running, i);
+                envelopeAt (running, i);
         }
         envelope = running;
     }
@@ -469,6 +497,8 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         const auto nextEnd = juce::jmin (numSamples, nextStart + stretchLength);
         const auto aheadKind =
             nextStart < nextEnd ? prepareEnvelopeStretch (envelope, nextStart, nextEnd) : StretchKind::filled;
+        if (aheadKind == StretchKind::steady)
+            evaluateSteadyStretch (envelope, nextStart, nextEnd);
         auto running = envelope;
         const auto envelopeAhead = [this, &running, aheadKind, numSamples, stretchLength] (int i)
         {
@@ -476,9 +506,9 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
             if (ahead >= numSamples || aheadKind == StretchKind::filled)
                 return;
             if (aheadKind == StretchKind::steady)
-                envelopeAt<true> (running, ahead);
+                smoothEnvelopeAt (running, ahead);
             else
-                envelopeAt<false> (running, ahead);
+                envelopeAt (running, ahead);
         };
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
