@@ -1,9 +1,21 @@
 #pragma once
 
+#include "engine/Float4.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <vector>
+
+// The level that follows `last` for `input`, as the framework's peak ballistics compute it: for one float,
+// or lane by lane for Float4.
+template <typename T>
+T followPeak (T last, T input, T attack, T release) noexcept
+{
+    input = magnitude (input);
+    const auto coefficient = input > last ? attack : release;
+    return input + coefficient * (last - input);
+}
 
 // A peak level follower with separate attack and release times, computing exactly what
 // juce::dsp::BallisticsFilter<float> computes in peak mode, but inline: the block processing runs three
@@ -45,12 +57,9 @@ public:
     {
         float attack, release;
 
-        // The level that follows `last` for input, as the framework's peak ballistics compute it.
         float next (float last, float input) const noexcept
         {
-            input = std::abs (input);
-            const auto coefficient = input > last ? attack : release;
-            return input + coefficient * (last - input);
+            return followPeak (last, input, attack, release);
         }
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EnvelopeCursor.h"
+#include "engine/FollowerLanes.h"
 #include "engine/LockFreeQueue.h"
 #include "engine/PeakFollower.h"
 #include "engine/PointParams.h"
@@ -164,6 +165,10 @@ private:
     bool computeGainAndMix (int start, int length);
     template <int NumChannels, bool Filtering>
     void renderAudio (float* const* channels, int numSamples, int cycleLength);
+    // The level view's columns due in a stretch of followed levels, given the followers' levels after each
+    // of its samples (in lanes of one vector, as computed).
+    void followLevels (const FollowerLanes::Vector* steps, int outputLane, int inputLane, int firstSample,
+                       int length, int cycleLength);
     void writeLevelColumn (int sample, float outputLevel, float inputLevel, int cycleLength);
 
     // Raw values of the global parameters the block processing reads.

@@ -1,3 +1,5 @@
+#include "engine/Float4.h"
+#include "engine/FollowerLanes.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "engine/TovrinFilter.h"
@@ -28,14 +30,22 @@ int samplesIn (double sampleRate, float ms)
 // On Intel processors the test for 1 is left out: multiplying by 1 changes nothing but the quiet bit of a
 // signalling not-a-number, and the mix's final addition quiets it in exactly the same way. What remains
 // compiles to a multiplication and a mask, so the mix pass runs on several samples per instruction.
-inline float scaled (float sample, float factor) noexcept
+template <typename T>
+T scaled (T sample, T factor) noexcept
 {
 #if JUCE_INTEL
     const auto product = sample * factor;
-    return factor != 0.0f ? product : 0.0f;
+    return factor != 0.0f ? product : T{};
 #else
-    return factor == 1.0f ? sample : (factor == 0.0f ? 0.0f : sample * factor);
+    return factor == 1.0f ? sample : (factor == 0.0f ? T{} : sample * factor);
 #endif
+}
+
+// 0 for not-a-number, the value otherwise.
+template <typename T>
+T zeroIfNaN (T value) noexcept
+{
+    return value == value ? value : T{};
 }
 
 // The envelope's value if it is valid, the last valid one otherwise: a half-finished rewrite of the points
@@ -43,12 +53,6 @@ inline float scaled (float sample, float factor) noexcept
 inline float validEnvelopeValue (float value, float lastValid) noexcept
 {
     return (value >= 0.0f) & (value <= 1.0f) ? value : lastValid;
-}
-
-// 0 for not-a-number, the value otherwise.
-inline float zeroIfNaN (float value) noexcept
-{
-    return value == value ? value : 0.0f;
 }
 
 // amp is the gain where the envelope is 0; ampMod moves it towards 1 (positive) or 0 (negative).
@@ -77,7 +81,7 @@ struct AudioRun
 };
 
 // A stretch of samples start .. start + length - 1 of the block: its audio, and where its dry copy and
-// its mean levels go.
+// its mean levels go, from index `offset` on.
 template <int NumChannels>
 struct Stretch
 {
@@ -86,6 +90,12 @@ struct Stretch
     float* const* dry;
     float* outputMeans;
     float* inputMeans;
+    int offset = 0;
+
+    Stretch part (int from, int partLength) const noexcept
+    {
+        return {channels, start + from, partLength, dry, outputMeans, inputMeans, offset + from};
+    }
 };
 
 // The stretch through the filter, in place, with besideEachSample (i) called for every sample i: work that
@@ -115,42 +125,46 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
     run = state;
 }
 
-// Gain and mix of the stretch, and the mean levels of its input and output, in passes without a chain
-// from sample to sample. `unity` says that every gain and every wet share is exactly 1: each sample then
-// only gains the dry side's zero, which turns -0 into +0.
-template <int NumChannels>
-void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
+// Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and the
+// mean levels of their input and output. `unity` says that every gain and every wet share is exactly 1:
+// each sample then only gains the dry side's zero, which turns -0 into +0.
+template <typename T, int NumChannels>
+void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains, const float* wets,
+                 bool unity)
 {
-    for (int channel = 0; channel < NumChannels && unity; ++channel)
+    const auto i = stretch.start + j, k = stretch.offset + j;
+    const auto gain = loadSamples<T> (gains + i), wet = loadSamples<T> (wets + i);
+    T outputSum{}, inputSum{};
+    for (int channel = 0; channel < NumChannels; ++channel)
     {
-        auto* out = stretch.channels[channel] + stretch.start;
-        for (int j = 0; j < stretch.length; ++j)
-            out[j] = out[j] + 0.0f;
-    }
-
-    for (int channel = 0; channel < NumChannels && !unity; ++channel)
-    {
-        auto* out = stretch.channels[channel] + stretch.start;
-        const auto* in = stretch.dry[channel];
-        for (int j = 0; j < stretch.length; ++j)
-        {
-            const auto wet = wets[stretch.start + j];
-            out[j] = scaled (scaled (out[j], gains[stretch.start + j]), wet) + scaled (in[j], 1.0f - wet);
-        }
+        auto* out = stretch.channels[channel] + i;
+        const auto dry = loadSamples<T> (stretch.dry[channel] + k);
+        const auto filtered = loadSamples<T> (out);
+        const auto mixed =
+            unity ? filtered + 0.0f : scaled (scaled (filtered, gain), wet) + scaled (dry, 1.0f - wet);
+        storeSamples (out, mixed);
+        outputSum += magnitude (mixed);
+        inputSum += dry;
     }
 
     // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
-    for (int j = 0; j < stretch.length; ++j)
-    {
-        float outputSum = 0.0f, inputSum = 0.0f;
-        for (int channel = 0; channel < NumChannels; ++channel)
-        {
-            outputSum += std::abs (stretch.channels[channel][stretch.start + j]);
-            inputSum += stretch.dry[channel][j];
-        }
-        stretch.outputMeans[j] = NumChannels > 0 ? zeroIfNaN (outputSum / (float)NumChannels) : 0.0f;
-        stretch.inputMeans[j] = NumChannels > 0 ? zeroIfNaN (std::abs (inputSum / (float)NumChannels)) : 0.0f;
-    }
+    const auto divisor = (float)juce::jmax (1, NumChannels);
+    storeSamples (stretch.outputMeans + k, NumChannels > 0 ? zeroIfNaN (outputSum / divisor) : T{});
+    storeSamples (stretch.inputMeans + k, NumChannels > 0 ? zeroIfNaN (magnitude (inputSum / divisor)) : T{});
+}
+
+// Gain and mix of the stretch and its mean levels, four samples at a time; without a chain from sample to
+// sample.
+constexpr auto groupLength = (int)(sizeof (Float4) / sizeof (float));
+
+template <int NumChannels>
+void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
+{
+    int j = 0;
+    for (; j + groupLength <= stretch.length; j += groupLength)
+        mixSamples<Float4> (stretch, j, gains, wets, unity);
+    for (; j < stretch.length; ++j)
+        mixSamples<float> (stretch, j, gains, wets, unity);
 }
 } // namespace
 
@@ -434,8 +448,6 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     }
     audio.outputLevel = outputFollower.getLevel (0);
     audio.inputLevel = inputFollower.getLevel (0);
-    const auto outputBallistics = outputFollower.coefficients();
-    const auto inputBallistics = inputFollower.coefficients();
 
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
 
@@ -459,27 +471,27 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         envelope = running;
     }
 
-    // The level followers' chains from sample to sample; the level view takes a column wherever one is
-    // due. With the filter running, a stretch's levels are followed beside the filter's chain of the next
-    // stretch.
-    const auto samplesPerColumn = cycleLength / rowLength;
+    // The envelope's smoothing and the two level followers carry a chain from sample to sample; they run
+    // side by side in the lanes of one vector. The smoothing runs a stretch ahead of the audio. Every
+    // step's levels are kept, so that the level view's columns and the smoothed envelope can be taken from
+    // them after the loop.
+    constexpr int smoothingLane = 0, outputLane = 1, inputLane = 2;
+    FollowerLanes lanes;
+    lanes.setCoefficients (smoothingLane, envelope.smoothing);
+    lanes.setCoefficients (outputLane, outputFollower.coefficients());
+    lanes.setCoefficients (inputLane, inputFollower.coefficients());
     auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
-    int followedStart = 0, followedLength = 0;
-    // The counters are kept in locals too, and handed over only when a column is written.
-    auto sinceRow = samplesSinceRow, sinceColumn = samplesSinceColumn;
-    const auto follow = [&] (int j)
+    FollowerLanes::Vector steps[longestStretch];
+
+    // A lane whose input has run out computes on whatever it reads; its levels are not taken.
+    const float* aheadInput = nullptr;
+    const auto step = [&] (int j)
     {
-        outputLevel = outputBallistics.next (outputLevel, outputMeans[(size_t)j]);
-        inputLevel = inputBallistics.next (inputLevel, inputMeans[(size_t)j]);
-        ++sinceRow;
-        if (++sinceColumn >= samplesPerColumn)
-        {
-            samplesSinceRow = sinceRow;
-            samplesSinceColumn = sinceColumn;
-            writeLevelColumn (followedStart + j, outputLevel, inputLevel, cycleLength);
-            sinceRow = samplesSinceRow;
-            sinceColumn = samplesSinceColumn;
-        }
+        steps[j] = lanes.next (
+            FollowerLanes::Vector{aheadInput[j], outputMeans[(size_t)j], inputMeans[(size_t)j], 0.0f});
+    };
+    const auto startLanes = [&] (float smoothed) {
+        lanes.levels = FollowerLanes::Vector{smoothed, outputLevel, inputLevel, 0.0f};
     };
 
     for (int start = 0; start < numSamples; start += stretchLength)
@@ -493,60 +505,68 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
 
         const auto unity = computeGainAndMix (stretch.start, stretch.length);
 
+        // The envelope of the next stretch: in passes before the loop, or sample by sample when it is not
+        // steady; either way its smoothing is left to the lanes only when it is steady.
         const auto nextStart = start + stretch.length;
         const auto nextEnd = juce::jmin (numSamples, nextStart + stretchLength);
         const auto aheadKind =
             nextStart < nextEnd ? prepareEnvelopeStretch (envelope, nextStart, nextEnd) : StretchKind::filled;
         if (aheadKind == StretchKind::steady)
             evaluateSteadyStretch (envelope, nextStart, nextEnd);
-        auto running = envelope;
-        const auto envelopeAhead = [this, &running, aheadKind, numSamples, stretchLength] (int i)
+        if (aheadKind == StretchKind::general)
         {
-            const auto ahead = i + stretchLength;
-            if (ahead >= numSamples || aheadKind == StretchKind::filled)
-                return;
-            if (aheadKind == StretchKind::steady)
-                smoothEnvelopeAt (running, ahead);
-            else
-                envelopeAt (running, ahead);
-        };
+            auto running = envelope;
+            for (int i = nextStart; i < nextEnd; ++i)
+                envelopeAt (running, i);
+            envelope = running;
+        }
+        aheadInput =
+            aheadKind == StretchKind::steady ? envelopeValues.data() + nextStart : outputMeans.data();
+
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (channels[channel] + start, stretch.length, stretch.dry[channel]);
 
-        int followed = 0;
+        // Four samples at a time: through the filter, gain and mix, and the followers' steps. The chains of
+        // the filter and of the followers run on while the passes without one work on other samples; with
+        // the filter running, the followers step through the samples mixed before, beside its chain.
         if constexpr (Filtering)
-        {
             filter->computeCoefficients (smoothedEnvelope.data(), stretch.start, stretch.length);
-            filterStretch (stretch, audio, *filter,
-                           [&] (int i)
-                           {
-                               envelopeAhead (i);
-                               if (followed < followedLength)
-                                   follow (followed++);
-                           });
-        }
-        while (followed < followedLength)
-            follow (followed++);
-
-        mixStretch (stretch, gainFactors.data(), wetFactors.data(), unity);
-        followedStart = start;
-        followedLength = stretch.length;
-
-        if constexpr (!Filtering)
+        startLanes (envelope.smoothed);
+        int stepped = 0;
+        for (int group = 0; group < stretch.length; group += groupLength)
         {
-            for (int j = 0; j < stretch.length; ++j)
+            const auto part = stretch.part (group, juce::jmin (groupLength, stretch.length - group));
+            if constexpr (Filtering)
             {
-                envelopeAhead (start + j);
-                follow (j);
+                filterStretch (part, audio, *filter,
+                               [&] (int)
+                               {
+                                   if (stepped < group)
+                                       step (stepped++);
+                               });
             }
-            followedLength = 0;
+            mixStretch (part, gainFactors.data(), wetFactors.data(), unity);
+            if constexpr (!Filtering)
+            {
+                while (stepped < group + part.length)
+                    step (stepped++);
+            }
         }
-        envelope = running;
+        while (stepped < stretch.length)
+            step (stepped++);
+
+        if (aheadKind == StretchKind::steady)
+        {
+            const auto aheadLength = nextEnd - nextStart;
+            for (int j = 0; j < aheadLength; ++j)
+                smoothedEnvelope[(size_t)(nextStart + j)] = steps[j][smoothingLane];
+            envelope.smoothed = steps[aheadLength - 1][smoothingLane];
+        }
+
+        followLevels (steps, outputLane, inputLane, start, stretch.length, cycleLength);
+        outputLevel = steps[stretch.length - 1][outputLane];
+        inputLevel = steps[stretch.length - 1][inputLane];
     }
-    for (int j = 0; j < followedLength; ++j)
-        follow (j);
-    samplesSinceRow = sinceRow;
-    samplesSinceColumn = sinceColumn;
 
     audio.outputLevel = outputLevel;
     audio.inputLevel = inputLevel;
@@ -563,6 +583,29 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
             filter->secondStates()[channel] = TovrinFilter::storedState (audio.z2[channel]);
         }
         filter->endBlock (audio.lastFiltered, NumChannels);
+    }
+}
+
+void HalvexAudioProcessor::followLevels (const FollowerLanes::Vector* steps, int outputLane, int inputLane,
+                                         int firstSample, int length, int cycleLength)
+{
+    // The level view takes a column wherever one is due, with the levels after that sample.
+    const auto samplesPerColumn = cycleLength / rowLength;
+    for (int j = 0; j < length;)
+    {
+        const auto toColumn = juce::jmax (1, samplesPerColumn - samplesSinceColumn);
+        if (toColumn > length - j)
+        {
+            samplesSinceRow += length - j;
+            samplesSinceColumn += length - j;
+            return;
+        }
+
+        j += toColumn;
+        samplesSinceRow += toColumn;
+        samplesSinceColumn += toColumn;
+        const auto& levels = steps[j - 1];
+        writeLevelColumn (firstSample + j - 1, levels[outputLane], levels[inputLane], cycleLength);
     }
 }
 
