@@ -9,6 +9,7 @@
 // computes. Code written for a sample type T then serves both float and Float4.
 using Float4 = float __attribute__ ((vector_size (16)));
 using Mask4 = std::int32_t __attribute__ ((vector_size (16)));
+constexpr int float4Lanes = (int)(sizeof (Float4) / sizeof (float));
 
 template <typename T>
 T loadSamples (const float* source) noexcept
@@ -33,4 +34,10 @@ inline float magnitude (float value) noexcept
 inline Float4 magnitude (Float4 value) noexcept
 {
     return (Float4)((Mask4)value & 0x7fffffff);
+}
+
+// True when every lane of a comparison's result is true.
+inline bool allOf (Mask4 comparison) noexcept
+{
+    return (comparison[0] & comparison[1] & comparison[2] & comparison[3]) != 0;
 }

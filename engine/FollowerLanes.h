@@ -8,7 +8,6 @@
 struct FollowerLanes
 {
     using Vector = Float4;
-    static constexpr int size = 4;
 
     Vector levels{}, attack{}, release{};
 

@@ -1,4 +1,5 @@
 #include "engine/CycleTiming.h"
+#include "engine/Float4.h"
 #include "engine/ModulationCalculator.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
@@ -270,8 +271,19 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
     OrderedMidiWriter writer (midiMessages);
 
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
+    // Values are checked four at a time, as most samples leave it where it is.
     for (int i = 0; i < numSamples; ++i)
     {
+        if (i + float4Lanes <= numSamples)
+        {
+            const auto scaled = loadSamples<Float4> (envelopeValues.data() + i) * 127.0f;
+            if (allOf (__builtin_convertvector(scaled, Mask4) == lastControllerValue))
+            {
+                i += float4Lanes - 1;
+                continue;
+            }
+        }
+
         const auto value = (int)(envelopeValues[(size_t)i] * 127.0f);
         if (value == lastControllerValue)
             continue;

@@ -129,8 +129,8 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
 // mean levels of their input and output. `unity` says that every gain and every wet share is exactly 1:
 // each sample then only gains the dry side's zero, which turns -0 into +0.
 template <typename T, int NumChannels>
-void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains, const float* wets,
-                 bool unity)
+forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains,
+                              const float* wets, bool unity)
 {
     const auto i = stretch.start + j, k = stretch.offset + j;
     const auto gain = loadSamples<T> (gains + i), wet = loadSamples<T> (wets + i);
@@ -155,7 +155,7 @@ void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains,
 
 // Gain and mix of the stretch and its mean levels, four samples at a time; without a chain from sample to
 // sample.
-constexpr auto groupLength = (int)(sizeof (Float4) / sizeof (float));
+constexpr auto groupLength = float4Lanes;
 
 template <int NumChannels>
 void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
@@ -265,9 +265,11 @@ HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (
     if (run.midiMode == ParameterIds::oneShot || run.fadeCounter < run.fadeLength || !run.remainderValid)
         return StretchKind::general;
 
+    int triggers = 0;
     for (auto i = (size_t)from; i < (size_t)to; ++i)
-        if (triggerOffsets[i] != run.lastOffset)
-            return StretchKind::general;
+        triggers += triggerOffsets[i] != run.lastOffset ? 1 : 0;
+    if (triggers > 0)
+        return StretchKind::general;
 
     const auto offset = run.midiMode == ParameterIds::midiOff ? 0 : run.lastOffset;
     if (offset != run.remainderOffset)
@@ -545,7 +547,10 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                                        step (stepped++);
                                });
             }
-            mixStretch (part, gainFactors.data(), wetFactors.data(), unity);
+            if (part.length == groupLength)
+                mixSamples<Float4> (part, 0, gainFactors.data(), wetFactors.data(), unity);
+            else
+                mixStretch (part, gainFactors.data(), wetFactors.data(), unity);
             if constexpr (!Filtering)
             {
                 while (stepped < group + part.length)

@@ -144,6 +144,18 @@ void TovrinFilter::computeCoefficients (const float* envelope, int start, int le
         // leaves them as they are. The curve's power, a library call, is only taken where it moved.
         int changes = 0;
         for (int j = 0; j < runSize; ++j)
+            changes += envelope[runStart + j] == lastEnvelope ? 0 : 1;
+
+        if (changes == 0)
+        {
+            std::fill (runG, runG + runSize, currentG);
+            std::fill (runH, runH + runSize, currentH);
+            std::fill (runGPlusR2, runGPlusR2 + runSize, currentGPlusR2);
+            continue;
+        }
+
+        changes = 0;
+        for (int j = 0; j < runSize; ++j)
         {
             const auto e = envelope[runStart + j];
             if (!(e == lastEnvelope))
@@ -156,14 +168,6 @@ void TovrinFilter::computeCoefficients (const float* envelope, int start, int le
             }
             runEnvelope[j] = lastEnvelope;
             runPower[j] = lastPower;
-        }
-
-        if (changes == 0)
-        {
-            std::fill (runG, runG + runSize, currentG);
-            std::fill (runH, runH + runSize, currentH);
-            std::fill (runGPlusR2, runGPlusR2 + runSize, currentGPlusR2);
-            continue;
         }
 
         for (int j = 0; j < runSize; ++j)

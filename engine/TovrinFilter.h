@@ -56,18 +56,22 @@ public:
                                 float dampedGain, Response type) noexcept
     {
 #if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
-        // Guarding the product z1 * dampedGain instead of z1 itself gives the same value (the factor is
-        // finite and positive) but lets the test run beside the multiplication instead of before it,
-        // which shortens the chain from one sample to the next.
+        // A guarded state of 0 times the factor (finite and positive) is 0, and subtracting 0 leaves any
+        // value as it is, -0 included. So the guards choose between the differences with and without each
+        // state instead of choosing the states before they are used: the same values, but the tests run
+        // beside the arithmetic, which shortens the chain from one sample to the next.
         const auto keep1 = isAudible (z1), keep2 = isAudible (z2);
         const auto state1 = keep1 ? z1 : 0.0f;
         const auto state2 = keep2 ? z2 : 0.0f;
-        const auto damped = keep1 ? z1 * dampedGain : 0.0f;
+        const auto withFirst = input - z1 * dampedGain;
+        const auto afterFirst = keep1 ? withFirst : input;
+        const auto withSecond = afterFirst - z2;
+        const auto difference = keep2 ? withSecond : afterFirst;
 #else
         const auto state1 = storedState (z1), state2 = storedState (z2);
-        const auto damped = state1 * dampedGain;
+        const auto difference = input - state1 * dampedGain - state2;
 #endif
-        const auto highPass = feedback * (input - damped - state2);
+        const auto highPass = feedback * difference;
         const auto bandPass = highPass * gain + state1;
         z1 = highPass * gain + bandPass;
         const auto lowPass = bandPass * gain + state2;
