@@ -324,9 +324,10 @@ void HalvexAudioProcessor::evaluateSteadyStretch (EnvelopeRun& run, int from, in
     }
 
     // Almost always every value is valid, which one pass without a chain from sample to sample shows.
-    auto allValid = true;
+    int invalid = 0;
     for (int j = 0; j < length; ++j)
-        allValid &= (values[j] >= 0.0f) & (values[j] <= 1.0f);
+        invalid += values[j] >= 0.0f && values[j] <= 1.0f ? 0 : 1;
+    const auto allValid = invalid == 0;
 
     auto lastValid = run.lastValidValue;
     for (int j = 0; j < length && !allValid; ++j)
