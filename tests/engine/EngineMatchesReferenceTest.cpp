@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 // Runs the plug-in and the plain reference model of its engine over the same host sessions and demands
 // identical output: every sample, every MIDI byte, every play position and every level row.
@@ -91,6 +92,24 @@ std::vector<Scenario> scenarios()
                          s.res = f.res;
                      })
                  .blocks (40, 480));
+    }
+    // Input falling silent: the filter's state decays through the range its guard snaps to zero, in every
+    // response, with a low cutoff (slow decay) and a high one (fast decay).
+    for (const auto& [name, mode, cut] :
+         {std::tuple{"LowPass", 1.0f, 40.0f}, std::tuple{"HighPass", 3.0f, 40.0f},
+          std::tuple{"BandPass", 2.0f, 9000.0f}})
+    {
+        add (SessionBuilder (std::string ("FilterDecaysIntoSilence") + name)
+                 .silentFrom (700)
+                 .set (
+                     [&] (Settings& s)
+                     {
+                         s.points = tenPoints;
+                         s.mode = mode;
+                         s.cut = cut;
+                         s.res = 70;
+                     })
+                 .blocks (30, 512));
     }
     add (SessionBuilder ("FilterModeSwitching")
              .set (

@@ -82,6 +82,12 @@ ReferenceEngine::Input makeInput (const Scenario& scenario)
                         : (float)(0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * baseFrequency *
                                                   (c + 1) * i / scenario.sampleRate)) +
                               noise (random);
+
+        // Silence lets the filter's state decay into the range its denormal guard snaps to zero.
+        for (auto& channel : data)
+            for (auto i = (size_t)juce::jmax (0, scenario.silentFrom);
+                 scenario.silentFrom >= 0 && i < channel.size(); ++i)
+                channel[i] = i % 2 == 0 ? 0.0f : -0.0f;
         return data;
     };
 

@@ -41,6 +41,7 @@ struct Scenario
     Layout layout;
     int maxBlockSize = 1024;
     bool constantInput = false; // a DC input of 1 makes the gain stage show the envelope itself
+    int silentFrom = -1;        // from this sample on, every input is silent: zeros, alternately -0 and +0
     std::vector<Block> blocks;
 };
 
@@ -78,6 +79,11 @@ public:
     SessionBuilder& constantInput()
     {
         scenario.constantInput = true;
+        return *this;
+    }
+    SessionBuilder& silentFrom (int sample)
+    {
+        scenario.silentFrom = sample;
         return *this;
     }
     SessionBuilder& set (const std::function<void (Settings&)>& change)
