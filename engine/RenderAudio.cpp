@@ -98,11 +98,12 @@ struct Stretch
     }
 };
 
-// The stretch through the filter, in place, with besideEachSample (i) called for every sample i: work that
-// runs alongside the filter's chain from one sample to the next. The state is held in locals: kept in
-// registers, it is not reloaded after every store to the audio, which would lengthen that chain.
+// The stretch through the filter, in place, sample by sample with the denormal guard, with
+// besideEachSample (i) called for every sample i: work that runs alongside the filter's chain from one
+// sample to the next. The state is held in locals: kept in registers, it is not reloaded after every store
+// to the audio, which would lengthen that chain.
 template <int NumChannels, typename Work>
-void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+void filterGuarded (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                     const TovrinFilter& filter, Work&& besideEachSample)
 {
     const auto* g = filter.gains();
@@ -123,6 +124,85 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
     for (int channel = 0; channel < NumChannels; ++channel)
         state.lastFiltered[channel] = stretch.channels[channel][stretch.start + stretch.length - 1];
     run = state;
+}
+
+// Both channels through the filter side by side in the lanes of one vector, without the guard; false when
+// the guard would have changed a state the stretch used, so that the result differs from the guarded one.
+template <TovrinFilter::Response type, typename Work>
+bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const TovrinFilter& filter,
+                            Work&& besideEachSample)
+{
+    const auto* g = filter.gains();
+    const auto* h = filter.feedbackFactors();
+    const auto* gPlusR2 = filter.dampedGains();
+    auto* left = stretch.channels[0];
+    auto* right = stretch.channels[1];
+    Float4 z1{run.z1[0], run.z1[1], 0.0f, 0.0f}, z2{run.z2[0], run.z2[1], 0.0f, 0.0f}, filtered{};
+    // The states as they come in may be held before the guard, as processSample leaves them.
+    auto leftByGuard = TovrinFilter::isLeftByGuard (z1) & TovrinFilter::isLeftByGuard (z2);
+
+    for (int i = stretch.start; i < stretch.start + stretch.length; ++i)
+    {
+        besideEachSample (i);
+        filtered = TovrinFilter::processSampleUnguarded<type> (Float4{left[i], right[i], 0.0f, 0.0f}, z1, z2,
+                                                               Float4{} + g[i], Float4{} + h[i],
+                                                               Float4{} + gPlusR2[i]);
+        leftByGuard &= TovrinFilter::isLeftByGuard (z1) & TovrinFilter::isLeftByGuard (z2);
+        left[i] = filtered[0];
+        right[i] = filtered[1];
+    }
+
+    if (!allOf (leftByGuard))
+        return false;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        run.z1[channel] = z1[channel];
+        run.z2[channel] = z2[channel];
+        if (stretch.length > 0)
+            run.lastFiltered[channel] = filtered[channel];
+    }
+    return true;
+}
+
+// The stretch through the filter, in place, with besideEachSample (i) called for every sample i beside the
+// filter's chain. A stereo stretch is filtered in the lanes of one vector without the guard's test on
+// that chain; in the rare stretch where the guard would have acted (the state decaying to silence), it
+// is filtered again from its dry copy, sample by sample with the guard.
+template <int NumChannels, typename Work>
+void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                    const TovrinFilter& filter, Work&& besideEachSample)
+{
+    if constexpr (NumChannels == 2)
+    {
+        using Response = TovrinFilter::Response;
+        const auto before = run;
+        const auto filtered = [&]
+        {
+            switch (filter.getResponse())
+            {
+            case Response::lowPass:
+                return filterStereoUnguarded<Response::lowPass> (stretch, run, filter, besideEachSample);
+            case Response::bandPass:
+                return filterStereoUnguarded<Response::bandPass> (stretch, run, filter, besideEachSample);
+            case Response::highPass:
+                break;
+            }
+            return filterStereoUnguarded<Response::highPass> (stretch, run, filter, besideEachSample);
+        }();
+        if (filtered)
+            return;
+
+        run = before;
+        for (int channel = 0; channel < NumChannels; ++channel)
+            std::copy_n (stretch.dry[channel] + stretch.offset, stretch.length,
+                         stretch.channels[channel] + stretch.start);
+        filterGuarded (stretch, run, filter, [] (int) {});
+    }
+    else
+    {
+        filterGuarded (stretch, run, filter, besideEachSample);
+    }
 }
 
 // Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Float4.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -79,6 +81,34 @@ public:
         return type == Response::lowPass ? lowPass : (type == Response::bandPass ? bandPass : highPass);
     }
 
+    // processSample without the denormal guard, for one float or lane by lane for Float4. Where every
+    // state it reads is left alone by the guard (see isLeftByGuard), this is exactly processSample.
+    template <Response type, typename T>
+    static T processSampleUnguarded (T input, T& z1, T& z2, T gain, T feedback, T dampedGain) noexcept
+    {
+        const auto highPass = feedback * (input - z1 * dampedGain - z2);
+        const auto bandPass = highPass * gain + z1;
+        z1 = highPass * gain + bandPass;
+        const auto lowPass = bandPass * gain + z2;
+        z2 = bandPass * gain + lowPass;
+        if constexpr (type == Response::lowPass)
+            return lowPass;
+        else if constexpr (type == Response::bandPass)
+            return bandPass;
+        else
+            return highPass;
+    }
+
+    // True in each lane whose state value the denormal guard leaves as it is: audible, or exactly +0.
+    static Mask4 isLeftByGuard (Float4 state) noexcept
+    {
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO
+        return (magnitude (state) > guardThreshold) | ((Mask4)state == 0);
+#else
+        return (Mask4)state == (Mask4)state;
+#endif
+    }
+
     // A state value as processSample computed it, with the denormal guard applied: a value within 1e-8 of
     // 0, or not a number, becomes 0.
     static float storedState (float value) noexcept
@@ -117,12 +147,15 @@ public:
     static constexpr float curveExponent = 3.47261f;
 
 private:
+    // The framework's denormal guard snaps a state within this distance of 0 to 0.
+    static constexpr float guardThreshold = 1.0e-8f;
+
     // The framework's guard tests the sign first, which on audio changes unpredictably; a mispredicted
     // branch per state and sample costs more than the filtering. A test of the magnitude compiles to a
     // few instructions without a branch.
     static bool isAudible (float value) noexcept
     {
-        return std::abs (value) > 1.0e-8f;
+        return std::abs (value) > guardThreshold;
     }
 
     void applyMode (float modeValue);
