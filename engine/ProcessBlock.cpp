@@ -271,27 +271,29 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
     OrderedMidiWriter writer (midiMessages);
 
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
-    // Values are checked four at a time, as most samples leave it where it is.
+    // Once the value has held for a few samples, it is checked four samples at a time while it holds.
+    int held = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        if (i + float4Lanes <= numSamples)
-        {
-            const auto scaled = loadSamples<Float4> (envelopeValues.data() + i) * 127.0f;
-            if (allOf (__builtin_convertvector(scaled, Mask4) == lastControllerValue))
-            {
-                i += float4Lanes - 1;
-                continue;
-            }
-        }
+        while (held >= float4Lanes && i + float4Lanes <= numSamples &&
+               allOf (__builtin_convertvector(loadSamples<Float4> (envelopeValues.data() + i) * 127.0f,
+                                              Mask4) == lastControllerValue))
+            i += float4Lanes;
+        if (i == numSamples)
+            break;
 
         const auto value = (int)(envelopeValues[(size_t)i] * 127.0f);
         if (value == lastControllerValue)
+        {
+            ++held;
             continue;
+        }
 
         const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel), controller,
                                        (juce::uint8) (value & 0x7F)};
         writer.add (message, startSample + i);
         lastControllerValue = value;
+        held = 0;
     }
 }
 
