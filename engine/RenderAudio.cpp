@@ -342,7 +342,7 @@ HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (
 {
     // Steady: sample by sample, no trigger, fade or One Shot hold would interrupt the phase carried on
     // from the last sample.
-    if (run.midiMode == ParameterIds::oneShot || run.fadeCounter < run.fadeLength || !run.remainderValid)
+    if (run.midiMode == ParameterIds::oneShot || run.fadeCounter < run.fadeLength)
         return StretchKind::general;
 
     int triggers = 0;
@@ -351,9 +351,18 @@ HalvexAudioProcessor::StretchKind HalvexAudioProcessor::prepareEnvelopeStretch (
     if (triggers > 0)
         return StretchKind::general;
 
+    // Where no phase is carried on (at the start of a block, or after the offset changed), the first
+    // sample takes its remainder from the position as envelopeAt would, and the rest carry it on.
     const auto offset = run.midiMode == ParameterIds::midiOff ? 0 : run.lastOffset;
-    if (offset != run.remainderOffset)
-        return StretchKind::general;
+    if (!run.remainderValid || offset != run.remainderOffset)
+    {
+        const auto dividend = offset + samplePosition + from;
+        if (dividend < 0)
+            return StretchKind::general;
+        run.remainder = dividend % run.cycleLength - 1; // each steady sample first moves it on by one
+        run.remainderValid = true;
+        run.remainderOffset = offset;
+    }
 
     if (run.midiMode == ParameterIds::midiOff)
         std::fill (triggerOffsets.begin() + from, triggerOffsets.begin() + to, 0);
