@@ -23,30 +23,30 @@ T followPeak (T last, T input, T attack, T release) noexcept
 class PeakFollower
 {
 public:
-    PeakFollower()
-    {
-        setAttackTime (attackTime);
-        setReleaseTime (releaseTime);
-    }
+    PeakFollower() { updateCoefficients(); }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
-        setAttackTime (attackTime);
-        setReleaseTime (releaseTime);
+        updateCoefficients();
         previous.assign (spec.numChannels, 0.0f);
     }
 
     void reset() { std::fill (previous.begin(), previous.end(), 0.0f); }
 
+    // The audio thread sets the times on every block; the exponential is only taken when one changed.
     void setAttackTime (float ms) noexcept
     {
+        if (ms == attackTime)
+            return;
         attackTime = ms;
         attack = coefficientFor (ms);
     }
 
     void setReleaseTime (float ms) noexcept
     {
+        if (ms == releaseTime)
+            return;
         releaseTime = ms;
         release = coefficientFor (ms);
     }
@@ -69,6 +69,12 @@ public:
     void setLevel (int channel, float level) noexcept { previous[(size_t)channel] = level; }
 
 private:
+    void updateCoefficients() noexcept
+    {
+        attack = coefficientFor (attackTime);
+        release = coefficientFor (releaseTime);
+    }
+
     // Times below a microsecond follow the input at once.
     float coefficientFor (float ms) const noexcept
     {
