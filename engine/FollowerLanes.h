@@ -21,18 +21,8 @@ struct FollowerLanes
     // The levels that follow the current ones for one input per lane.
     Vector next (Vector inputs) noexcept
     {
-        if (!attackNoSlower)
-            return levels = followPeak (levels, inputs, attack, release);
-
-        // An input above the level makes the difference negative. Then, with an attack coefficient no
-        // larger than the release one, the attack's product is the larger of the two, and otherwise the
-        // release's is: the larger product is the one the follower chooses (equal products are the same
-        // value). Choosing it after the multiplications keeps the comparison off the chain from one
-        // sample to the next.
-        const auto magnitudes = magnitude (inputs);
-        const auto difference = levels - magnitudes;
-        const auto attacking = attack * difference, releasing = release * difference;
-        return levels = magnitudes + (attacking > releasing ? attacking : releasing);
+        return levels = attackNoSlower ? followPeakAttackNoSlower (levels, inputs, attack, release)
+                                       : followPeak (levels, inputs, attack, release);
     }
 
 private:

@@ -17,6 +17,19 @@ T followPeak (T last, T input, T attack, T release) noexcept
     return input + coefficient * (last - input);
 }
 
+// The same level where the attack coefficient is no larger than the release one. An input above the level
+// makes the difference negative; then the attack's product is the larger of the two, and otherwise the
+// release's is: the larger product is the one followPeak chooses (equal products are the same value).
+// Choosing it after the multiplications keeps the comparison off the chain from one sample to the next.
+template <typename T>
+T followPeakAttackNoSlower (T last, T input, T attack, T release) noexcept
+{
+    input = magnitude (input);
+    const auto difference = last - input;
+    const auto attacking = attack * difference, releasing = release * difference;
+    return input + (attacking > releasing ? attacking : releasing);
+}
+
 // A peak level follower with separate attack and release times, computing exactly what
 // juce::dsp::BallisticsFilter<float> computes in peak mode, but inline: the block processing runs three
 // of them on every sample, where a call per sample into the framework's class costs more than the work.
@@ -59,7 +72,8 @@ public:
 
         float next (float last, float input) const noexcept
         {
-            return followPeak (last, input, attack, release);
+            return attack <= release ? followPeakAttackNoSlower (last, input, attack, release)
+                                     : followPeak (last, input, attack, release);
         }
     };
 

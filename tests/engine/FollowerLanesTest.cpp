@@ -34,7 +34,7 @@ std::vector<float> inputSequence()
 }
 } // namespace
 
-TEST (FollowerLanes, EachLaneMatchesItsFollowerBitForBit)
+TEST (FollowerLanes, LanesAndSingleFollowersMatchTheBallisticsBitForBit)
 {
     // Attack faster than release (the level followers), equal (the envelope's smoothing), an instant
     // attack, and attack slower than release.
@@ -61,10 +61,12 @@ TEST (FollowerLanes, EachLaneMatchesItsFollowerBitForBit)
             const auto levels = followers.next (loadSamples<Float4> (laneInputs));
             for (int lane = 0; lane < 4; ++lane)
             {
-                expected[lane] = coefficients[lane].next (expected[lane], laneInputs[lane]);
-                ASSERT_TRUE (sameFloat (levels[lane], expected[lane]))
-                    << "lane " << lane << ", input " << i << ": " << levels[lane] << ", follower "
-                    << expected[lane];
+                const auto& c = coefficients[lane];
+                const auto scalar = c.next (expected[lane], laneInputs[lane]);
+                expected[lane] = followPeak (expected[lane], laneInputs[lane], c.attack, c.release);
+                ASSERT_TRUE (sameFloat (levels[lane], expected[lane]) && sameFloat (scalar, expected[lane]))
+                    << "lane " << lane << ", input " << i << ": " << levels[lane] << " in the lanes, "
+                    << scalar << " alone, " << expected[lane] << " as the framework's ballistics compute it";
             }
         }
     }
