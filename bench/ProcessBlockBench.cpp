@@ -184,14 +184,22 @@ constexpr auto worst2Name = "worst case, 2 cubic points";
 constexpr auto flatName = "worst case, flat envelope";
 constexpr auto worst100SmallBlocksName = "worst case, 100 cubic points, blocks of 32";
 
-BENCHMARK (referenceModulatedFilter)->Name (referenceName)->MinTime (0.3);
-BENCHMARK_CAPTURE (processorCase, init, Case{0, false})->Name (initName)->MinTime (0.3);
-BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})->Name (worst100Name)->MinTime (0.3);
-BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name (worst2Name)->MinTime (0.3);
-BENCHMARK_CAPTURE (processorCase, flat, Case{100, true, true})->Name (flatName)->MinTime (0.3);
+// Many short repetitions rather than a few long ones: on a shared machine the fastest of them is more
+// likely to have run undisturbed.
+constexpr double secondsPerRepetition = 0.1;
+
+BENCHMARK (referenceModulatedFilter)->Name (referenceName)->MinTime (secondsPerRepetition);
+BENCHMARK_CAPTURE (processorCase, init, Case{0, false})->Name (initName)->MinTime (secondsPerRepetition);
+BENCHMARK_CAPTURE (processorCase, worst100, Case{100, true})
+    ->Name (worst100Name)
+    ->MinTime (secondsPerRepetition);
+BENCHMARK_CAPTURE (processorCase, worst2, Case{2, true})->Name (worst2Name)->MinTime (secondsPerRepetition);
+BENCHMARK_CAPTURE (processorCase, flat, Case{100, true, true})
+    ->Name (flatName)
+    ->MinTime (secondsPerRepetition);
 BENCHMARK_CAPTURE (processorCase, worst100Blocks32, Case{100, true, false, 32})
     ->Name (worst100SmallBlocksName)
-    ->MinTime (0.3);
+    ->MinTime (secondsPerRepetition);
 
 struct Target
 {
@@ -218,7 +226,7 @@ int main (int argc, char** argv)
     // Unless told otherwise, every case runs several times in a random order, so that a slow spell of a
     // shared machine does not fall on one case alone; each figure is its fastest repetition.
     std::vector<char*> arguments (argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5",
+    std::string repetitions = "--benchmark_repetitions=12",
                 interleaving = "--benchmark_enable_random_interleaving=true";
     const auto given = [&] (const char* flag)
     {

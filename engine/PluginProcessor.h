@@ -161,8 +161,10 @@ private:
     void evaluateSteadyStretch (EnvelopeRun& run, int from, int to) noexcept;
     void endEnvelope (const EnvelopeRun& run, int numSamples);
 
+    // The gain and mix controls' targets for the block; returns mixMod as a fraction.
+    float beginGainAndMix();
     // True when every gain and wet share of the stretch is exactly 1.
-    bool computeGainAndMix (int start, int length);
+    bool computeGainAndMix (int start, int length, float mixDepth);
     template <int NumChannels, bool Filtering>
     void renderAudio (float* const* channels, int numSamples, int cycleLength);
     // The level view's columns due in a stretch of followed levels, given the followers' levels after each

@@ -439,14 +439,21 @@ void HalvexAudioProcessor::endEnvelope (const EnvelopeRun& run, int numSamples)
 }
 
 //==============================================================================
-bool HalvexAudioProcessor::computeGainAndMix (int start, int length)
+float HalvexAudioProcessor::beginGainAndMix()
+{
+    // Read once for the block, like the other controls.
+    ampSmoother.setTargetValue (ampValue->load() / 100.0f);
+    ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
+    mixSmoother.setTargetValue (mixValue->load() / 100.0f);
+    return mixModValue->load() / 100.0f;
+}
+
+bool HalvexAudioProcessor::computeGainAndMix (int start, int length, float mixDepth)
 {
     const auto* envelope = smoothedEnvelope.data() + start;
 
     // Without a ramp, a depth of 0 makes the envelope (finite, never negative) add a zero to the base:
     // the factor holds for every sample.
-    ampSmoother.setTargetValue (ampValue->load() / 100.0f);
-    ampModSmoother.setTargetValue (ampModValue->load() / 100.0f);
     auto* gains = gainFactors.data() + start;
     auto steadyGain = -1.0f;
     if (ampSmoother.isSmoothing() || ampModSmoother.isSmoothing())
@@ -474,8 +481,6 @@ bool HalvexAudioProcessor::computeGainAndMix (int start, int length)
         }
     }
 
-    mixSmoother.setTargetValue (mixValue->load() / 100.0f);
-    const auto mixDepth = mixModValue->load() / 100.0f;
     auto* wets = wetFactors.data() + start;
     auto steadyWet = -1.0f;
     if (mixSmoother.isSmoothing())
@@ -542,6 +547,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     audio.inputLevel = inputFollower.getLevel (0);
 
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
+    const auto mixDepth = beginGainAndMix();
 
     // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
     // before it: the filter's when it runs, the level followers' otherwise. The loops work on a copy of
@@ -595,7 +601,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                                            outputMeans.data(),
                                            inputMeans.data()};
 
-        const auto unity = computeGainAndMix (stretch.start, stretch.length);
+        const auto unity = computeGainAndMix (stretch.start, stretch.length, mixDepth);
 
         // The envelope of the next stretch: in passes before the loop, or sample by sample when it is not
         // steady; either way its smoothing is left to the lanes only when it is steady.
