@@ -200,6 +200,7 @@ private:
     EnvelopeCursor envelopeCursor;
 
     std::vector<int> triggerOffsets;
+    std::vector<int> controllerValues; // the block's 7-bit values for MIDI out
     std::vector<float> envelopeValues, smoothedEnvelope;
     std::vector<float> gainFactors, wetFactors; // per sample of the block
 

@@ -271,29 +271,20 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
     OrderedMidiWriter writer (midiMessages);
 
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
-    // Once the value has held for a few samples, it is checked four samples at a time while it holds.
-    int held = 0;
+    // The values are worked out in a pass of their own, which the compiler vectorises.
+    auto* values = controllerValues.data();
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = (int)(envelopeValues[(size_t)i] * 127.0f);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        while (held >= float4Lanes && i + float4Lanes <= numSamples &&
-               allOf (__builtin_convertvector(loadSamples<Float4> (envelopeValues.data() + i) * 127.0f,
-                                              Mask4) == lastControllerValue))
-            i += float4Lanes;
-        if (i == numSamples)
-            break;
-
-        const auto value = (int)(envelopeValues[(size_t)i] * 127.0f);
-        if (value == lastControllerValue)
-        {
-            ++held;
+        if (values[i] == lastControllerValue)
             continue;
-        }
 
         const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel), controller,
-                                       (juce::uint8) (value & 0x7F)};
+                                       (juce::uint8) (values[i] & 0x7F)};
         writer.add (message, startSample + i);
-        lastControllerValue = value;
-        held = 0;
+        lastControllerValue = values[i];
     }
 }
 
