@@ -1,5 +1,4 @@
 #include "engine/CycleTiming.h"
-#include "engine/Float4.h"
 #include "engine/ModulationCalculator.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
