@@ -120,9 +120,10 @@ private:
     void processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength);
 
     // The audio is rendered a stretch of samples at a time, and the envelope worked out a stretch ahead:
-    // a quarter of the block, between these bounds. Long stretches cost less per sample; short ones let a
-    // short block overlap most of its envelope with its filtering.
-    static constexpr int shortestStretch = 16, longestStretch = 64;
+    // a quarter of the block, between these bounds. Long stretches cost less per sample; in a short block
+    // a shorter one would overlap more of the envelope with the filtering, but below 32 samples the work
+    // each stretch starts with costs more than that gains.
+    static constexpr int shortestStretch = 32, longestStretch = 64;
 
     // What the envelope carries from one sample to the next, held in locals while a block is rendered.
     struct EnvelopeRun
