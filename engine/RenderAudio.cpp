@@ -549,9 +549,9 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     const auto stretchLength = juce::jlimit (shortestStretch, longestStretch, numSamples / 4 / 4 * 4);
     const auto mixDepth = beginGainAndMix();
 
-    // The first stretch of the envelope; every later one is worked out beside a chain of the stretch
-    // before it: the filter's when it runs, the level followers' otherwise. The loops work on a copy of
-    // the envelope's state that no call outside them sees, so that it stays in registers.
+    // The first stretch of the envelope. Every later one is worked out while the stretch before it is
+    // rendered, and its smoothing runs in the followers' lanes beside that stretch's chains. The loops work
+    // on a copy of the envelope's state that no call outside them sees, so that it stays in registers.
     auto envelope = beginEnvelope (cycleLength);
     const auto firstEnd = juce::jmin (stretchLength, numSamples);
     const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
