@@ -131,26 +131,11 @@ void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& se
     }
 
     if (shape == Shape::quadratic)
-    {
         for (int j = 0; j < n; ++j)
-        {
-            const auto a = y0 + s[j] * (c1y - y0);
-            const auto b = c1y + s[j] * (y1 - c1y);
-            values[j] = a + s[j] * (b - a);
-        }
-    }
+            values[j] = quadraticHeightAt (s[j]);
     else
-    {
         for (int j = 0; j < n; ++j)
-        {
-            const auto p01 = y0 + s[j] * (c1y - y0);
-            const auto p12 = c1y + s[j] * (c2y - c1y);
-            const auto p23 = c2y + s[j] * (y1 - c2y);
-            const auto q0 = p01 + s[j] * (p12 - p01);
-            const auto q1 = p12 + s[j] * (p23 - p12);
-            values[j] = q0 + s[j] * (q1 - q0);
-        }
-    }
+            values[j] = cubicHeightAt (s[j]);
 
     for (int j = 0; j < n; ++j)
         values[j] = u[j] < 0.0f ? y0 : (u[j] > 1.0f ? y1 : values[j]);

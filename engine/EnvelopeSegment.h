@@ -73,6 +73,9 @@ private:
     void prepareInverseSlopes() noexcept;
     float inverseOfSampledX (float u, Search& search) const noexcept;
     float curveValueAt (float x, Search& search) const noexcept;
+    // The curve's height at parameter s, interpolated repeatedly between its heights.
+    float quadraticHeightAt (float s) const noexcept;
+    float cubicHeightAt (float s) const noexcept;
 };
 
 // The envelope at x, walking the points from the start as the evaluator is defined: points are read
@@ -160,13 +163,18 @@ inline float EnvelopeSegment::curveValueAt (float x, Search& search) const noexc
 
     const auto s = inverseOfSampledX (u, search);
 
-    if (shape == Shape::quadratic)
-    {
-        const auto a = y0 + s * (c1y - y0);
-        const auto b = c1y + s * (y1 - c1y);
-        return a + s * (b - a);
-    }
+    return shape == Shape::quadratic ? quadraticHeightAt (s) : cubicHeightAt (s);
+}
 
+inline float EnvelopeSegment::quadraticHeightAt (float s) const noexcept
+{
+    const auto a = y0 + s * (c1y - y0);
+    const auto b = c1y + s * (y1 - c1y);
+    return a + s * (b - a);
+}
+
+inline float EnvelopeSegment::cubicHeightAt (float s) const noexcept
+{
     const auto p01 = y0 + s * (c1y - y0);
     const auto p12 = c1y + s * (c2y - c1y);
     const auto p23 = c2y + s * (y1 - c2y);
