@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's dark palette. Both look-and-feel classes set the same framework colours, so components draw
+// alike whichever of the two they use.
+namespace ColourScheme
+{
+const juce::Colour textGrey{0xffb3b7bf};
+const juce::Colour dimGrey{0x80b3b7bf};
+const juce::Colour accent{0xff8c87fc};
+const juce::Colour panel{0xff292a2d};
+const juce::Colour panelHighlight{0xff3d3e41};
+} // namespace ColourScheme
+
+// Sets the palette's framework colours on the given look and feel.
+void applyColourScheme (juce::LookAndFeel& lookAndFeel);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The editor's dark look and feel: palette, two embedded typefaces, embedded icons and custom drawing of
+// buttons, toggles, combo boxes, labels, sliders, scroll bars and the corner resizer. Controls are told
+// apart by component name, button text or button colour ("Settings", "Presets", "mod", "x2", ...), so
+// those names are part of the editor's contract with this class. One instance serves every editor of the
+// process and is installed as the default look and feel with installAsDefault().
+class UserInterface : public juce::LookAndFeel_V4
+{
+public:
+    UserInterface();
+    ~UserInterface() override;
+
+    // Makes this the framework's default look and feel. Fonts are resolved by name through the default
+    // look and feel and the framework caches both the typefaces and the rendered glyphs by name, so those
+    // caches are emptied: text drawn earlier would otherwise keep the faces it was drawn with.
+    void installAsDefault();
+
+    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                        bool isMouseDown) override;
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox& box) override;
+    juce::Font getComboBoxFont (juce::ComboBox& box) override;
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    juce::Font getLabelFont (juce::Label& label) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                           juce::Slider& slider) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    void drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+
+    std::unique_ptr<juce::Drawable> settingsIcon, deleteIcon, saveIcon, undoIcon, redoIcon, shortenIcon,
+        clearIcon, copyIcon, resizerIcon;
+    juce::Typeface::Ptr boldTypeface, regularTypeface;
+
+private:
+    void drawOutlineButton (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool lit);
+    void drawNamedButton (juce::Graphics& g, juce::Button& button, bool dimmed);
+    void drawDarkButton (juce::Graphics& g, juce::Button& button, bool on);
+    void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float sliderPos, float startAngle,
+                   float endAngle);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserInterface)
+};
