@@ -10,6 +10,12 @@ constexpr int buttonHeight = 25;
 constexpr int boxWidth = 290;
 constexpr int messageHeight = 65;
 constexpr float titleFontHeight = 20.0f;
+constexpr int titleHeight = 25;
+
+// Below this height the box would reach past the window's bottom edge (it ends at y 290 in the roomy
+// layout), so the box is centred and packed instead, keeping its buttons inside the window.
+constexpr int roomyHeight = 300;
+constexpr int compactPadding = 4;
 
 bool hasNoModifiers (const juce::KeyPress& key)
 {
@@ -46,45 +52,90 @@ MessageWindow::~MessageWindow()
     removeKeyListener (this);
 }
 
+void MessageWindow::show (juce::Component& parent, const juce::String& title, const juce::String& message,
+                          const juce::String& confirmText, const juce::String& cancelText,
+                          std::function<void (int)> onResult)
+{
+    auto* window = new MessageWindow();
+    parent.addAndMakeVisible (window);
+    window->title = title;
+    window->message = message;
+    window->confirmButton.setButtonText (confirmText);
+    window->cancelButton.setButtonText (cancelText);
+    window->cancelButton.setVisible (cancelText.isNotEmpty());
+    window->textField.setVisible (false);
+    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+    window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
+}
+
 juce::Rectangle<int> MessageWindow::getBoxBounds() const
 {
-    const auto height = juce::jmax (0, 4 * margin + 75);
-    return {textArea.getX() + textArea.getWidth() / 2 - boxWidth / 2,
-            textArea.getY() + textArea.getHeight() / 2 - height / 2, boxWidth, height};
+    return boxArea;
 }
 
 void MessageWindow::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x80000000));
 
-    const auto box = getBoxBounds();
     g.setColour (findColour (juce::AlertWindow::backgroundColourId));
-    g.fillRect (box);
+    g.fillRect (boxArea);
     g.setColour (findColour (juce::AlertWindow::outlineColourId));
-    g.drawRect (box.toFloat(), 1.0f);
+    g.drawRect (boxArea.toFloat(), 1.0f);
 
     g.setColour (findColour (juce::AlertWindow::textColourId));
-    g.drawFittedText (message,
-                      {textArea.getX(), textArea.getY() + textArea.getHeight() / 2 - 32, textArea.getWidth(),
-                       messageHeight},
-                      juce::Justification::centred, 5, 1.0f);
+    g.drawFittedText (message, messageArea, juce::Justification::centred, 5, 1.0f);
 
     g.setFont (g.getCurrentFont().withHeight (titleFontHeight));
-    g.drawFittedText (title,
-                      {textArea.getX(), textArea.getY() - textArea.getHeight() - margin, textArea.getWidth(),
-                       textArea.getHeight()},
-                      juce::Justification::centred, 1, 0.0f);
+    g.drawFittedText (title, titleArea, juce::Justification::centred, 1, 0.0f);
 }
 
 void MessageWindow::resized()
 {
+    if (getHeight() >= roomyHeight)
+        layOutRoomy();
+    else
+        layOutCompact();
+
+    textField.setBounds (textArea);
+}
+
+void MessageWindow::layOutRoomy()
+{
     // The box keeps its distance from the top edge whatever the editor's height.
     textArea = {getWidth() / 2 - textAreaWidth / 2, textAreaTop, textAreaWidth, textAreaHeight};
-    textField.setBounds (textArea);
+
+    const auto boxHeight = juce::jmax (0, 4 * margin + 75);
+    boxArea = {textArea.getCentreX() - boxWidth / 2, textArea.getY() + textArea.getHeight() / 2 - boxHeight / 2,
+               boxWidth, boxHeight};
+    messageArea = {textArea.getX(), textArea.getY() + textArea.getHeight() / 2 - 32, textArea.getWidth(),
+                   messageHeight};
+    titleArea = {textArea.getX(), textArea.getY() - textArea.getHeight() - margin, textArea.getWidth(),
+                 textArea.getHeight()};
 
     const auto buttonTop = textArea.getBottom() + margin;
     cancelButton.setBounds (textArea.getX(), buttonTop, buttonWidth, buttonHeight);
     confirmButton.setBounds (textArea.getRight() - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+}
+
+void MessageWindow::layOutCompact()
+{
+    // A small editor: the box takes the window's height (up to its usual size), with the title at its top,
+    // the buttons at its bottom and the message between them.
+    const auto boxHeight = juce::jmin (4 * margin + 75, getHeight());
+    boxArea = getLocalBounds().withSizeKeepingCentre (juce::jmin (boxWidth, getWidth()), boxHeight);
+
+    auto inside = boxArea.reduced (compactPadding);
+    titleArea = inside.removeFromTop (titleHeight);
+    const auto buttonRow = inside.removeFromBottom (buttonHeight);
+    messageArea = inside;
+    textArea = messageArea.withSizeKeepingCentre (juce::jmin (textAreaWidth, messageArea.getWidth()),
+                                                  juce::jmin (textAreaHeight, messageArea.getHeight()));
+
+    const auto width = juce::jmin (buttonWidth, buttonRow.getWidth() / 2);
+    const auto row = buttonRow.withSizeKeepingCentre (juce::jmin (textAreaWidth, buttonRow.getWidth()),
+                                                      buttonRow.getHeight());
+    cancelButton.setBounds (row.withWidth (width));
+    confirmButton.setBounds (row.withTrimmedLeft (row.getWidth() - width));
 }
 
 bool MessageWindow::keyPressed (const juce::KeyPress& key, juce::Component*)

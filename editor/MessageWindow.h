@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A modal panel drawn inside the editor instead of an operating-system dialog: it dims the editor and
 // shows a title, a message and up to two buttons. Its modal state ends with 1 (confirm button or Return)
 // or 0 (cancel button or Escape). The caller fills in the texts, adds it to the editor with bounds
@@ -28,9 +30,21 @@ public:
     juce::String title;
     juce::String message;
 
+    // Shows a window over the whole of `parent` with the given texts and makes it modal; `onResult` gets its
+    // result when it closes (1 confirmed, 0 cancelled) and the window deletes itself. An empty cancel text
+    // shows the confirm button alone.
+    static void show (juce::Component& parent, const juce::String& title, const juce::String& message,
+                      const juce::String& confirmText, const juce::String& cancelText,
+                      std::function<void (int)> onResult);
+
     // The box the title, message and buttons sit in, for the current size.
     juce::Rectangle<int> getBoxBounds() const;
 
 private:
+    void layOutRoomy();
+    void layOutCompact();
+
+    juce::Rectangle<int> boxArea, titleArea, messageArea;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageWindow)
 };

@@ -1,6 +1,5 @@
 #include "state/VarkelPresets.h"
 
-#include "editor/MessageWindow.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFile.h"
 
@@ -305,32 +304,20 @@ void VarkelPresets::saveChosenFile (const juce::File& file)
     setCurrentPreset (file.getFileNameWithoutExtension(), file);
 }
 
-void VarkelPresets::deletePreset (juce::Component* parent)
+void VarkelPresets::deletePreset (const AskToConfirm& askToConfirm)
 {
     const auto file = getCurrentPresetFile();
-    if (parent == nullptr || !file.existsAsFile())
+    if (askToConfirm == nullptr || !file.existsAsFile())
         return;
 
-    auto* window = new MessageWindow();
-    parent->addAndMakeVisible (window);
-    window->title = "Delete Preset";
-    window->message = "Are you sure you want to delete '" + getPresetName() + "'?";
-    window->confirmButton.setButtonText ("Delete");
-    window->cancelButton.setButtonText ("Cancel");
-    window->textField.setVisible (false);
-    window->confirmButton.setVisible (true);
-    window->cancelButton.setVisible (true);
-    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
-
-    // The file is the one the question names, even if the current preset changes while it is open.
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [self = juce::WeakReference<VarkelPresets> (this), file] (int result)
-                                 {
-                                     if (result != 0 && self != nullptr)
-                                         self->deleteConfirmed (file);
-                                 }),
-                             true);
+    // The file is the one the question names, even if the current preset changes while it is asked.
+    askToConfirm ("Delete Preset", "Are you sure you want to delete '" + getPresetName() + "'?", "Delete",
+                  "Cancel",
+                  [self = juce::WeakReference<VarkelPresets> (this), file]
+                  {
+                      if (self != nullptr)
+                          self->deleteConfirmed (file);
+                  });
 }
 
 void VarkelPresets::deleteConfirmed (const juce::File& file)

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,7 +50,14 @@ public:
     // cancelled dialog and changes nothing.
     void saveChosenFile (const juce::File& file);
 
-    void deletePreset (juce::Component* parent);
+    // Asks the user a yes-or-no question (title, message, the yes button's text, the no button's text) and
+    // calls `onYes` only if the answer is yes. The editor shows its own panel for it.
+    using AskToConfirm = std::function<void (const juce::String& title, const juce::String& message,
+                                             const juce::String& yesText, const juce::String& noText,
+                                             std::function<void()> onYes)>;
+
+    // Asks before deleting the current user preset; a preset without a file asks nothing.
+    void deletePreset (const AskToConfirm& askToConfirm);
     // The confirmed deletion: removes the file, rebuilds the menu and names the state "*deleted*".
     void deleteConfirmed (const juce::File& file);
 

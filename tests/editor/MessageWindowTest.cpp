@@ -30,7 +30,7 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
 
 TEST (MessageWindow, LayoutKeepsTheBoxNearTheTopCentre)
 {
-    for (int height : {200, 400, 1000})
+    for (int height : {300, 400, 1000})
     {
         SCOPED_TRACE (height);
         MessageWindow window;
@@ -46,6 +46,30 @@ TEST (MessageWindow, LayoutKeepsTheBoxNearTheTopCentre)
     MessageWindow odd;
     odd.setSize (601, 300);
     EXPECT_EQ (odd.textArea.getX(), 300 - 125);
+}
+
+TEST (MessageWindow, SmallEditorsKeepTheBoxAndButtonsInsideTheWindow)
+{
+    // The smallest editor and a few sizes between it and the roomy layout.
+    for (const auto size :
+         {juce::Point<int> (350, 116), juce::Point<int> (600, 200), juce::Point<int> (400, 299)})
+    {
+        SCOPED_TRACE (size.toString());
+        MessageWindow window;
+        window.setSize (size.x, size.y);
+        const auto bounds = window.getLocalBounds();
+
+        EXPECT_TRUE (bounds.contains (window.getBoxBounds()));
+        for (auto* button : {&window.cancelButton, &window.confirmButton})
+        {
+            EXPECT_TRUE (window.getBoxBounds().contains (button->getBounds()));
+            EXPECT_GE (button->getWidth(), 60);
+            EXPECT_EQ (button->getHeight(), 25);
+        }
+        EXPECT_LT (window.cancelButton.getRight(), window.confirmButton.getX());
+        EXPECT_LE (window.textArea.getBottom(), window.cancelButton.getY());
+        EXPECT_GT (window.textArea.getY(), window.getBoxBounds().getY() + 20);
+    }
 }
 
 TEST (MessageWindow, PaintsDimmedEditorOutlinedBoxAndTexts)

@@ -1,4 +1,3 @@
-#include "editor/MessageWindow.h"
 #include "state/ProcessorFixture.h"
 #include "support/MessageLoop.h"
 
@@ -187,37 +186,39 @@ TEST_F (PresetManagerTest, DeletingAsksFirstAndDeletesTheFileOnlyWhenConfirmed)
     writeUserPreset (nested, 600);
     presets().setPresetBox (box);
 
-    juce::Component editor;
-    editor.setSize (600, 400);
-    const auto window = [&editor] { return dynamic_cast<MessageWindow*> (editor.getChildComponent (0)); };
+    // Stands in for the editor's panel: records the question and keeps the answer for later.
+    struct Question
+    {
+        juce::String title, message, yesText, noText;
+        std::function<void()> onYes;
+    };
+    std::vector<Question> asked;
+    const auto ask = [&asked] (const juce::String& title, const juce::String& message, const juce::String& yes,
+                               const juce::String& no, std::function<void()> onYes)
+    { asked.push_back ({title, message, yes, no, std::move (onYes)}); };
 
     // A factory preset has no file: nothing is asked.
     presets().loadPreset ("Init", false);
-    presets().deletePreset (&editor);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    presets().deletePreset (ask);
+    EXPECT_TRUE (asked.empty());
 
     presets().loadPreset ("Mine", true);
-    presets().deletePreset (&editor);
-    ASSERT_NE (window(), nullptr);
-    EXPECT_EQ (window()->title, "Delete Preset");
-    EXPECT_EQ (window()->message, "Are you sure you want to delete 'Mine'?");
-    EXPECT_EQ (window()->confirmButton.getButtonText(), "Delete");
-    EXPECT_EQ (window()->cancelButton.getButtonText(), "Cancel");
-    EXPECT_FALSE (window()->textField.isVisible());
-    EXPECT_TRUE (window()->cancelButton.isVisible());
-    EXPECT_EQ (window()->getBounds(), editor.getLocalBounds());
+    presets().deletePreset (ask);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].title, "Delete Preset");
+    EXPECT_EQ (asked[0].message, "Are you sure you want to delete 'Mine'?");
+    EXPECT_EQ (asked[0].yesText, "Delete");
+    EXPECT_EQ (asked[0].noText, "Cancel");
 
-    window()->cancelButton.triggerClick();
-    runMessageLoop (50);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    // Not answering yes (the panel was cancelled) leaves everything as it was.
     EXPECT_TRUE (mine.existsAsFile());
     EXPECT_EQ (presets().getPresetName(), "Mine");
 
-    presets().deletePreset (&editor);
-    ASSERT_NE (window(), nullptr);
-    window()->confirmButton.triggerClick();
-    runMessageLoop (50);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    // The answer comes later; it deletes the file the question named even if another preset is current.
+    presets().deletePreset (ask);
+    ASSERT_EQ (asked.size(), 2u);
+    presets().loadPreset ("Laser Shots", false);
+    asked[1].onYes();
     EXPECT_FALSE (mine.existsAsFile());
     EXPECT_EQ (presets().getPresetName(), "*deleted*");
     for (const auto& entry : entriesOf (*box))
@@ -227,10 +228,9 @@ TEST_F (PresetManagerTest, DeletingAsksFirstAndDeletesTheFileOnlyWhenConfirmed)
     box->setText ("Nested", juce::dontSendNotification);
     presets().loadPresetFromComboBox();
     EXPECT_FLOAT_EQ (plainValue (*processor, "cut"), 600.0f);
-    presets().deletePreset (&editor);
-    ASSERT_NE (window(), nullptr);
-    window()->confirmButton.triggerClick();
-    runMessageLoop (50);
+    presets().deletePreset (ask);
+    ASSERT_EQ (asked.size(), 3u);
+    asked[2].onYes();
     EXPECT_FALSE (nested.existsAsFile());
 }
 
