@@ -1,0 +1,34 @@
+#include "editor/SettingsSlider.h"
+
+namespace
+{
+// Rows wider than this split evenly between label and control; narrower ones start the control a quarter
+// of the way across and let the label run three quarters across.
+constexpr int wideRowWidth = 110;
+} // namespace
+
+SettingsSlider::SettingsSlider() : juce::PopupMenu::CustomComponent (false) {}
+
+void SettingsSlider::setControl (juce::Slider* newControl, juce::Label* newLabel)
+{
+    control = newControl;
+    label = newLabel;
+}
+
+void SettingsSlider::resized()
+{
+    if (control == nullptr)
+        return;
+
+    const auto width = getWidth();
+    const auto height = getHeight();
+    const auto quarter = width / 4;
+    const auto labelWidth = width > wideRowWidth ? 2 * quarter : 3 * quarter;
+    const auto controlX = width > wideRowWidth ? 2 * quarter : quarter;
+
+    // The control goes first: moving it makes an attached label follow it, and the label's own bounds
+    // below must win.
+    control->setBounds (controlX, 0, juce::jmax (0, width - controlX), height);
+    if (label != nullptr)
+        label->setBounds (0, 0, juce::jmax (0, labelWidth), height);
+}
