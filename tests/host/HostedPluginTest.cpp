@@ -409,3 +409,42 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPresetsAndEnvelopeTest,
                           ::testing::Values (Format::vst3, Format::lv2), formatLabel);
 } // namespace
+
+// The plug-in's window, opened by the host as a DAW does when the user shows it, and closed again.
+TEST_P (HostedPluginTest, WindowOpensAtItsSizeAndClosesTwice)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (the test script starts a virtual one)";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    ASSERT_TRUE (instance->hasEditor());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        for (int i = 0; i < 6; ++i)
+        {
+            settle (*instance);
+            HostedPlugin::letHostCatchUp();
+        }
+        // 1000 x 333, or the nearest exact 3:1 size a host's resizing settles on.
+        EXPECT_NEAR (editor->getWidth(), 1000, 1);
+        EXPECT_EQ (editor->getHeight(), 333);
+
+        editor.reset();
+        HostedPlugin::letHostCatchUp();
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    }
+
+    // Audio still runs as before once the window is gone.
+    settle (*instance);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            EXPECT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+}

@@ -1,0 +1,65 @@
+#include "editor/OpenGLRendering.h"
+
+#include "editor/OpenGLProbe.h"
+
+namespace
+{
+// Image cache for the components drawn through the context.
+constexpr size_t imageCacheBytes = 64 * 1024 * 1024;
+
+// A context that has not come up this long after the window showed is taken to be broken.
+constexpr int startTimeoutMs = 3000;
+constexpr int checkIntervalMs = 250;
+} // namespace
+
+OpenGLRendering::OpenGLRendering (juce::Component& componentToDraw) : component (componentToDraw) {}
+
+OpenGLRendering::~OpenGLRendering()
+{
+    stopTimer();
+    context.detach();
+}
+
+bool OpenGLRendering::attach()
+{
+    if (!OpenGLProbe::canRender())
+        return false;
+
+    context.setRenderer (this);
+    context.setComponentPaintingEnabled (true);
+    context.setContinuousRepainting (false);
+    context.attachTo (component);
+    context.setImageCacheSize (imageCacheBytes);
+    startTimer (checkIntervalMs);
+    return true;
+}
+
+void OpenGLRendering::newOpenGLContextCreated()
+{
+    started = true;
+}
+
+void OpenGLRendering::timerCallback()
+{
+    // The context starts once the window shows; the wait counts from then.
+    if (started)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (!component.isShowing())
+        return;
+
+    waitedMs += checkIntervalMs;
+    if (waitedMs >= startTimeoutMs)
+        fallBackToSoftware();
+}
+
+void OpenGLRendering::fallBackToSoftware()
+{
+    stopTimer();
+    context.detach();
+    component.setBufferedToImage (true);
+    component.repaint();
+}

@@ -1,0 +1,310 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/ColourScheme.h"
+#include "editor/MessageWindow.h"
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+#include "state/SettingsStore.h"
+#include "state/VarkelPresets.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+namespace id = ParameterIds;
+
+constexpr int defaultWidth = 1000, defaultHeight = 333;
+constexpr int minimumWidth = 350, minimumHeight = 116;
+constexpr int maximumWidth = 1500, maximumHeight = 500;
+constexpr double aspectRatio = 3.0;
+
+const juce::StringArray midiModeItems{"MIDI Input: Off", "One-Shot", "Retrigger"};
+const juce::StringArray filterModeItems{"Off", "Low-Pass", "Band-Pass", "High-Pass"};
+
+std::unique_ptr<juce::Drawable> loadDrawable (const void* data, int size)
+{
+    return juce::Drawable::createFromImageData (data, (size_t)size);
+}
+
+// The background is large; the image cache decodes it once for every editor opened soon after another.
+std::unique_ptr<juce::Drawable> loadBackground()
+{
+    auto image = std::make_unique<juce::DrawableImage>();
+    image->setImage (juce::ImageCache::getFromMemory (BinaryData::iOS_Graph_Background_Alt_png,
+                                                      BinaryData::iOS_Graph_Background_Alt_pngSize));
+    return image;
+}
+
+bool hasExactly (const juce::ModifierKeys& modifiers, int flags)
+{
+    constexpr int relevant = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
+                             juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
+    return (modifiers.getRawFlags() & relevant) == flags;
+}
+
+bool isLetter (const juce::KeyPress& key, char letter)
+{
+    const auto code = key.getKeyCode();
+    return code < 256 && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)code) ==
+                             juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)letter);
+}
+} // namespace
+
+HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
+                                                        juce::AudioProcessorValueTreeState& tree)
+    : AudioProcessorEditor (processorToEdit), audioProcessor (processorToEdit), valueTreeState (tree),
+      openGL (*this)
+{
+    addKeyListener (this);
+
+    background = loadBackground();
+    logo = loadDrawable (BinaryData::LogoA_svg, BinaryData::LogoA_svgSize);
+    if (logo != nullptr)
+        addAndMakeVisible (*logo);
+
+    addValueControls();
+    addPresetBar();
+    addModeBoxes();
+    addSyncAndTransformButtons();
+    setUpAccessibility();
+
+    setBufferedToImage (true);
+    if (audioProcessor.settings != nullptr &&
+        audioProcessor.settings->getBoolValue (SettingsStore::openGLKey, false))
+        openGL.attach();
+
+    setOpaque (true);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (aspectRatio);
+    setSize (defaultWidth, defaultHeight);
+
+    resetAttachments ("A");
+}
+
+HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
+{
+    removeKeyListener (this);
+
+    // The value controls and pictures go first, in this order; the rest follow in reverse order of
+    // declaration, attachments before the controls they bind.
+    ampControl.reset();
+    resonanceControl.reset();
+    cutoffControl.reset();
+    syncControl.reset();
+    background.reset();
+    logo.reset();
+    mixControl.reset();
+}
+
+//==============================================================================
+void HalvexAudioProcessorEditor::addValueControls()
+{
+    const auto add = [this] (const char* name, const char* parameterId, const char* suffix, bool modulated)
+    {
+        auto control =
+            std::make_unique<SliderAutomation> (valueTreeState, name, parameterId, suffix, modulated);
+        addAndMakeVisible (*control);
+        return control;
+    };
+
+    syncControl = add ("SYNC", id::sync, "", false);
+    ampControl = add ("AMP", id::amp, "%", true);
+    resonanceControl = add ("RESONANCE", id::res, "%", true);
+    cutoffControl = add ("CUTOFF", id::cut, "Hz", true);
+    mixControl = add ("MIX", id::mix, "%", true);
+}
+
+void HalvexAudioProcessorEditor::addPresetBar()
+{
+    auto& presets = *audioProcessor.presetManager;
+
+    presetBox = std::make_shared<juce::ComboBox>();
+    addAndMakeVisible (*presetBox);
+    presetBox->setJustificationType (juce::Justification::centred);
+    presetBox->setName ("Presets");
+    presetBox->setBufferedToImage (true);
+    // Fills the box, shows the current name, keeps it in step and loads what the user picks.
+    presets.setPresetBox (presetBox);
+
+    const auto addButton = [this] (juce::TextButton& button, const char* name, std::function<void()> action)
+    {
+        button.setName (name);
+        button.onClick = std::move (action);
+        addAndMakeVisible (button);
+    };
+
+    // The settings menu that this button opens lands with the graph's tools.
+    addButton (settingsButton, "Settings", nullptr);
+    addButton (savePresetButton, "Save Button", [this] { audioProcessor.presetManager->savePreset (*this); });
+    addButton (deletePresetButton, "Bin",
+               [this]
+               {
+                   audioProcessor.presetManager->deletePreset (
+                       [this] (const juce::String& title, const juce::String& message,
+                               const juce::String& yes, const juce::String& no, std::function<void()> onYes)
+                       { askToConfirm (title, message, yes, no, std::move (onYes)); });
+               });
+    addButton (undoButton, "Undo", [this] { audioProcessor.undoManager.undo(); });
+    addButton (redoButton, "Redo", [this] { audioProcessor.undoManager.redo(); });
+    addButton (previousPresetButton, "Last Preset",
+               [this] { audioProcessor.presetManager->loadPreviousPreset(); });
+    addButton (nextPresetButton, "Next Preset", [this] { audioProcessor.presetManager->loadNextPreset(); });
+}
+
+void HalvexAudioProcessorEditor::addModeBoxes()
+{
+    const auto setUp =
+        [this] (juce::ComboBox& box, const juce::StringArray& items, const char* parameterId,
+                std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment)
+    {
+        addAndMakeVisible (box);
+        box.setBufferedToImage (true);
+        box.addItemList (items, 1);
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            valueTreeState, parameterId, box);
+    };
+
+    setUp (midiModeBox, midiModeItems, id::midi, midiModeAttachment);
+    setUp (filterModeBox, filterModeItems, id::mode, filterModeAttachment);
+}
+
+void HalvexAudioProcessorEditor::addSyncAndTransformButtons()
+{
+    addAndMakeVisible (syncButton);
+    syncButton.setButtonText ("Sync");
+    syncButton.setClickingTogglesState (true);
+    // The button's attachment sets its state with a synchronous click whenever "syncEn" changes, from a
+    // preset, automation or undo as much as from a click; so the click only switches the knob and never
+    // replaces the attachment that may be delivering it.
+    syncButton.onClick = [this] { switchSyncControl(); };
+
+    // Their actions are the whole-envelope transforms, which work on the graph.
+    for (auto* button : {&halveButton, &doubleButton, &clearButton})
+        addAndMakeVisible (*button);
+    halveButton.setButtonText ("/2");
+    doubleButton.setButtonText ("x2");
+    clearButton.setButtonText ("x");
+}
+
+void HalvexAudioProcessorEditor::setUpAccessibility()
+{
+    // Buttons drawn as icons carry no text; screen readers get a title instead.
+    settingsButton.setTitle ("Settings");
+    savePresetButton.setTitle ("Save preset");
+    deletePresetButton.setTitle ("Delete preset");
+    undoButton.setTitle ("Undo");
+    redoButton.setTitle ("Redo");
+    previousPresetButton.setTitle ("Previous preset");
+    nextPresetButton.setTitle ("Next preset");
+    presetBox->setTitle ("Preset");
+    midiModeBox.setTitle ("MIDI input mode");
+    filterModeBox.setTitle ("Filter mode");
+    syncButton.setTitle ("Sync to host tempo");
+    halveButton.setTitle ("Repeat envelope twice");
+    doubleButton.setTitle ("Stretch first half of envelope");
+    clearButton.setTitle ("Clear envelope");
+
+    // Tab moves through the window as it reads: the preset bar, the modes, the knobs column by column,
+    // then the transform buttons.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    int order = 1;
+    for (juce::Component* component : std::initializer_list<juce::Component*>{
+             &midiModeBox, &previousPresetButton, presetBox.get(), &nextPresetButton, &deletePresetButton,
+             &savePresetButton, &undoButton, &redoButton, &settingsButton, &filterModeBox,
+             cutoffControl.get(), resonanceControl.get(), ampControl.get(), syncControl.get(), &syncButton,
+             mixControl.get(), &halveButton, &doubleButton, &clearButton})
+        component->setExplicitFocusOrder (order++);
+}
+
+//==============================================================================
+void HalvexAudioProcessorEditor::resetAttachments (juce::String graphName)
+{
+    if (graphName.isEmpty())
+        graphName = "A";
+
+    if (logo != nullptr)
+        logo->setVisible (true);
+    currentGraphName = graphName;
+
+    for (auto* control : {ampControl.get(), resonanceControl.get(), mixControl.get(), cutoffControl.get()})
+        control->resetAttachments();
+
+    // Making the attachment may click the button (when its state differs from "syncEn"), which switches the
+    // knob already; switching it again below gives the same result.
+    syncAttachment.reset();
+    syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        valueTreeState, id::syncEnable, syncButton);
+    switchSyncControl();
+}
+
+void HalvexAudioProcessorEditor::switchSyncControl()
+{
+    if (syncButton.getToggleState())
+        syncControl->setEffect ("SYNC", id::sync, "");
+    else
+        syncControl->setEffect ("SYNC", id::time, "ms");
+    syncControl->resetAttachments();
+}
+
+void HalvexAudioProcessorEditor::askToConfirm (const juce::String& title, const juce::String& message,
+                                               const juce::String& yesText, const juce::String& noText,
+                                               std::function<void()> onYes)
+{
+    MessageWindow::show (*this, title, message, yesText, noText,
+                         [onYes = std::move (onYes)] (int result)
+                         {
+                             if (result != 0 && onYes != nullptr)
+                                 onYes();
+                         });
+}
+
+//==============================================================================
+void HalvexAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (ColourScheme::windowFill);
+
+    if (background != nullptr && !background->getDrawableBounds().isEmpty())
+        background->draw (g, 1.0f);
+}
+
+//==============================================================================
+bool HalvexAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto modifiers = key.getModifiers();
+    constexpr int command = juce::ModifierKeys::commandModifier;
+    constexpr int shift = juce::ModifierKeys::shiftModifier;
+
+    if (isLetter (key, 'Z') && hasExactly (modifiers, command))
+    {
+        undoFromKeyboard (false);
+        return true;
+    }
+
+    if ((isLetter (key, 'Y') && hasExactly (modifiers, command)) ||
+        (isLetter (key, 'Z') && hasExactly (modifiers, command | shift)))
+    {
+        undoFromKeyboard (true);
+        return true;
+    }
+
+    return false;
+}
+
+bool HalvexAudioProcessorEditor::keyStateChanged (bool, juce::Component*)
+{
+    return false;
+}
+
+void HalvexAudioProcessorEditor::undoFromKeyboard (bool redo)
+{
+    // An undo rewrites many parameters at once; the audio passes through untouched meanwhile. A processor
+    // not prepared yet stays unprepared.
+    const bool wasReady = audioProcessor.graphReady.exchange (false);
+    if (redo)
+        audioProcessor.undoManager.redo();
+    else
+        audioProcessor.undoManager.undo();
+    audioProcessor.graphReady = wasReady;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editor/OpenGLRendering.h"
+#include "editor/SharedLookAndFeel.h"
+#include "editor/SliderAutomation.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class HalvexAudioProcessor;
+
+// The plug-in's window: the value knobs, the mode boxes, the preset bar, the Sync switch, the transform
+// buttons and the envelope graph, laid out on a 3840 x 1280 design canvas scaled to the window. It holds no
+// audio state: every value it shows is read back from the processor, so a closed and reopened window shows
+// the same settings.
+class HalvexAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::KeyListener
+{
+public:
+    HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
+                                juce::AudioProcessorValueTreeState& tree);
+    ~HalvexAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+
+    // Re-binds the value knobs and the Sync switch, and shows the graph of the given name ("A" if empty).
+    void resetAttachments (juce::String graphName);
+
+    // The area the envelope graph takes, in window pixels.
+    juce::Rectangle<int> getGraphArea() const { return graphArea; }
+    bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
+    bool hasOpenGLStarted() const { return openGL.hasStarted(); }
+
+private:
+    // The sync knob shows the tempo divisions while Sync is on and the free time in ms while it is off.
+    void switchSyncControl();
+    void askToConfirm (const juce::String& title, const juce::String& message, const juce::String& yesText,
+                       const juce::String& noText, std::function<void()> onYes);
+    void undoFromKeyboard (bool redo);
+
+    void addValueControls();
+    void addPresetBar();
+    void addModeBoxes();
+    void addSyncAndTransformButtons();
+    void setUpAccessibility();
+
+    HalvexAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+
+    // First, so that it outlives every control drawn through it.
+    SharedLookAndFeel lookAndFeel;
+
+    std::unique_ptr<juce::Drawable> background;
+    std::unique_ptr<juce::Drawable> logo;
+    juce::Rectangle<int> graphArea;
+
+    std::unique_ptr<SliderAutomation> syncControl, ampControl, resonanceControl, cutoffControl, mixControl;
+
+    // Shared with the preset manager, which keeps it in step with the current preset name.
+    std::shared_ptr<juce::ComboBox> presetBox;
+    juce::TextButton settingsButton, savePresetButton, deletePresetButton, undoButton, redoButton,
+        previousPresetButton, nextPresetButton;
+    juce::ComboBox midiModeBox, filterModeBox;
+    juce::TextButton syncButton, halveButton, doubleButton, clearButton;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> midiModeAttachment,
+        filterModeAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+
+    juce::String currentGraphName{"A"};
+
+    // Last, so that the context is detached before any component it draws goes.
+    OpenGLRendering openGL;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexAudioProcessorEditor)
+};

@@ -1,0 +1,134 @@
+#include "editor/EditorFixture.h"
+#include "editor/OpenGLProbe.h"
+#include "editor/SliderAutomation.h"
+#include "state/SettingsStore.h"
+#include "support/MessageLoop.h"
+
+using testing_support::runMessageLoop;
+
+namespace
+{
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// The editor with a count of its paints, shown in a window of its own.
+struct CountingEditor : HalvexAudioProcessorEditor
+{
+    using HalvexAudioProcessorEditor::HalvexAudioProcessorEditor;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        HalvexAudioProcessorEditor::paint (g);
+    }
+
+    int paints = 0;
+};
+
+class EditorOnScreenTest : public UserFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "needs a display (the test script starts a virtual one)";
+    }
+
+    std::unique_ptr<CountingEditor> show (bool openGL)
+    {
+        SettingsStore::write (*processor->settings, nullptr, SettingsStore::openGLKey, openGL);
+        auto editor = std::make_unique<CountingEditor> (*processor, processor->parameters);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        return editor;
+    }
+
+    std::unique_ptr<HalvexAudioProcessor> processor = std::make_unique<HalvexAudioProcessor>();
+};
+} // namespace
+
+TEST_F (EditorOnScreenTest, AnIdleWindowStopsPainting)
+{
+    auto editor = show (false);
+    runMessageLoop (600);
+    EXPECT_GT (editor->paints, 0);
+
+    editor->paints = 0;
+    runMessageLoop (500);
+    EXPECT_EQ (editor->paints, 0);
+
+    // A parameter change repaints its knob once; then the window is idle again.
+    processor->parameters.getParameter ("amp")->setValueNotifyingHost (0.3f);
+    runMessageLoop (200);
+    editor->paints = 0;
+    runMessageLoop (400);
+    EXPECT_EQ (editor->paints, 0);
+}
+
+TEST_F (EditorOnScreenTest, OpenGLIsUsedOnlyWhereItCanDraw)
+{
+    EXPECT_FALSE (show (false)->isDrawnWithOpenGL());
+
+    auto editor = show (true);
+    EXPECT_EQ (editor->isDrawnWithOpenGL(), OpenGLProbe::canRender());
+    if (!editor->isDrawnWithOpenGL())
+        return;
+
+    // Drawn through a context that came up, or back to software: never a window nobody draws.
+    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    while (juce::Time::getMillisecondCounter() < end && editor->isDrawnWithOpenGL() &&
+           !editor->hasOpenGLStarted())
+        runMessageLoop (50);
+    EXPECT_TRUE (editor->hasOpenGLStarted() || !editor->isDrawnWithOpenGL());
+}
+
+TEST_F (EditorOnScreenTest, EveryControlHasATitleAValueAndAPlaceInTheFocusOrder)
+{
+    // Screen readers reach a control only once its window is on the screen.
+    auto editor = show (false);
+    std::vector<juce::Component*> focusable;
+    for (auto* component : editor->getChildren())
+    {
+        if (auto* automation = dynamic_cast<SliderAutomation*> (component))
+        {
+            focusable.push_back (&automation->getKnob());
+            if (automation->getModulationSlider().isVisible())
+                focusable.push_back (&automation->getModulationSlider());
+        }
+        else if (dynamic_cast<juce::Button*> (component) != nullptr ||
+                 dynamic_cast<juce::ComboBox*> (component) != nullptr)
+            focusable.push_back (component);
+    }
+    ASSERT_EQ (focusable.size(), 9u + 14u);
+
+    for (auto* component : focusable)
+    {
+        auto* handler = component->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << component->getName();
+        EXPECT_TRUE (handler->getTitle().isNotEmpty()) << component->getName();
+        if (auto* value = handler->getValueInterface())
+        {
+            EXPECT_TRUE (value->getCurrentValueAsString().isNotEmpty()) << handler->getTitle();
+        }
+    }
+
+    // Tab visits every control once, starting in the top row; a knob's editable value box is visited
+    // right after its knob.
+    auto traverser = editor->createKeyboardFocusTraverser();
+    const auto order = traverser->getAllComponents (editor.get());
+    for (auto* component : focusable)
+        EXPECT_EQ (std::count (order.begin(), order.end(), component), 1) << component->getTitle();
+    for (auto* component : order)
+    {
+        if (std::find (focusable.begin(), focusable.end(), component) == focusable.end())
+        {
+            EXPECT_NE (component->findParentComponentOfClass<juce::Slider>(), nullptr)
+                << component->getTitle();
+        }
+    }
+    ASSERT_FALSE (order.empty());
+    EXPECT_EQ (order.front()->getTitle(), "MIDI input mode");
+    EXPECT_EQ (order.back()->getTitle(), "Clear envelope");
+}
