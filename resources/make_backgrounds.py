@@ -77,17 +77,33 @@ class Canvas:
                                radius - thickness, inside)
 
     def png_bytes(self):
+        # The pictures hold few colours, so they are stored as palette images: a third of the bytes
+        # to inflate when the editor opens, and opening the window is what the user waits for.
+        palette = {}
+        indexed_rows = []
+        for row in self.rows:
+            indexed = bytearray(self.width)
+            for x in range(self.width):
+                colour = bytes(row[x * 3 : x * 3 + 3])
+                index = palette.get(colour)
+                if index is None:
+                    index = palette[colour] = len(palette)
+                    if index > 255:
+                        raise ValueError("more than 256 colours: cannot store as a palette image")
+                indexed[x] = index
+            indexed_rows.append(indexed)
+
         raw = bytearray()
         previous = None
-        for row in self.rows:
+        for row in indexed_rows:
             if row == previous:
                 raw.append(2)  # Up: the row repeats the one above, so it filters to zeros.
                 raw.extend(bytes(len(row)))
             else:
                 raw.append(1)  # Sub: flat horizontal runs filter to zeros.
                 filtered = bytearray(row)
-                for i in range(len(row) - 1, 2, -1):
-                    filtered[i] = (row[i] - row[i - 3]) & 0xFF
+                for i in range(len(row) - 1, 0, -1):
+                    filtered[i] = (row[i] - row[i - 1]) & 0xFF
                 raw.extend(filtered)
             previous = row
 
@@ -95,8 +111,9 @@ class Canvas:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 3, 0, 0, 0)
+        colours = b"".join(sorted(palette, key=palette.get))
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", colours)
                 + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
