@@ -68,3 +68,46 @@ TEST (RenderListing, EnvelopePictureShowsOneCycleAtTheRequestedSize)
     EXPECT_NEAR (highestColumn, 300, 30);
     EXPECT_GT (topOfCurve (60) - topOfCurve (highestColumn), 40);
 }
+
+TEST (RenderListing, WindowPictureShowsTheWindowWithTheChosenSettings)
+{
+    ScratchFolder folder;
+    // A full positive cutoff depth fills the cutoff knob's wedge in the accent colour; none leaves it dark.
+    for (const auto depth : {0, 100})
+    {
+        SCOPED_TRACE (depth);
+        const auto name = "window" + juce::String (depth) + ".png";
+        const auto result = runTool ({"--preset", "Init", "--set", "cut=20", "--set",
+                                      "cutMod=" + juce::String (depth), "--window-png", folder.path (name)});
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (folder.file (name));
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 1000);
+        EXPECT_EQ (image.getHeight(), 333);
+
+        // The cutoff knob's area is (30, 101, 62, 75) at this size: count accent pixels in it.
+        const juce::Colour accent (0xffe9166b);
+        int accentPixels = 0;
+        for (int y = 101; y < 176; ++y)
+            for (int x = 30; x < 92; ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                accentPixels += std::abs (pixel.getRed() - accent.getRed()) < 24 &&
+                                        std::abs (pixel.getGreen() - accent.getGreen()) < 24 &&
+                                        std::abs (pixel.getBlue() - accent.getBlue()) < 24
+                                    ? 1
+                                    : 0;
+            }
+        if (depth == 0)
+            EXPECT_EQ (accentPixels, 0);
+        else
+            EXPECT_GT (accentPixels, 100);
+    }
+
+    // A folder that does not exist is an error, and nothing is written.
+    const auto missing = folder.file ("no such folder").getChildFile ("window.png");
+    const auto result = runTool ({"--window-png", missing.getFullPathName()});
+    EXPECT_EQ (result.exitCode, 4) << result.output;
+    EXPECT_FALSE (missing.exists());
+}

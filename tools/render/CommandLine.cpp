@@ -124,14 +124,14 @@ void checkConsistency (RenderOptions& options, const juce::StringArray& position
                 badCommandLine (juce::String (option) + " needs INPUT and OUTPUT");
 
         if (options.savePreset == juce::File() && options.envelopePng == juce::File() &&
-            options.stateOut == juce::File())
+            options.windowPng == juce::File() && options.stateOut == juce::File())
             badCommandLine ("nothing to do: give INPUT and OUTPUT (see --help)");
     }
 
     // Two outputs on one path would leave only one of them.
     juce::Array<juce::File> outputs;
-    for (const auto& file :
-         {options.output, options.midiOut, options.stateOut, options.savePreset, options.envelopePng})
+    for (const auto& file : {options.output, options.midiOut, options.stateOut, options.savePreset,
+                             options.envelopePng, options.windowPng})
     {
         if (file == juce::File())
             continue;
@@ -260,6 +260,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             options.savePreset = fileArgument (reader.valueFor (argument));
         else if (argument == "--envelope-png")
             options.envelopePng = fileArgument (reader.valueFor (argument));
+        else if (argument == "--window-png")
+            options.windowPng = fileArgument (reader.valueFor (argument));
         else if (argument.startsWith ("-") && argument != "-")
             badCommandLine ("unknown option '" + argument + "' (see --help)");
         else
@@ -302,6 +304,8 @@ Options:
                            (INPUT and OUTPUT may then be left out)
   --envelope-png FILE.png  a picture of one cycle of the envelope with its points
   --png-size WxH           size of that picture (default 1200x400)
+  --window-png FILE.png    a picture of the plug-in's window at its default size, showing the
+                           parameters after --preset/--set
   --quiet                  no progress bar
 
 Exit codes: 0 success, 2 bad command line, 3 unusable input file, 4 output not written.

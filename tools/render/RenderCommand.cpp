@@ -8,6 +8,7 @@
 #include "PluginControl.h"
 #include "ProgressBar.h"
 #include "ToolError.h"
+#include "WindowPicture.h"
 
 #include "engine/PluginProcessor.h"
 #include "state/PresetFile.h"
@@ -63,7 +64,7 @@ std::map<juce::String, std::unique_ptr<PendingFile>> prepareOutputs (const Rende
     for (const auto& [key, file] :
          {std::pair{"audio", options.output}, std::pair{"midi", options.midiOut},
           std::pair{"state", options.stateOut}, std::pair{"preset", options.savePreset},
-          std::pair{"png", options.envelopePng}})
+          std::pair{"png", options.envelopePng}, std::pair{"window", options.windowPng}})
         if (file != juce::File())
             outputs[key] = std::make_unique<PendingFile> (file);
     return outputs;
@@ -136,6 +137,12 @@ int runRender (const RenderOptions& options)
         const auto data =
             drawEnvelopePng (envelopeOf (processor, options.bpm), options.pngWidth, options.pngHeight);
         png->writeBytes (data.getData(), data.getSize());
+    }
+
+    if (auto& window = outputs["window"]; window != nullptr)
+    {
+        const auto data = drawWindowPng (processor);
+        window->writeBytes (data.getData(), data.getSize());
     }
 
     for (auto& [key, file] : outputs)
