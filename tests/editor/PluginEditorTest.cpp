@@ -289,3 +289,19 @@ TEST_F (EditorTest, EditorsShareOneLookAndFeelUntilTheLastCloses)
     other.reset();
     EXPECT_EQ (dynamic_cast<UserInterface*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+TEST_F (EditorTest, ClosingTheWindowWhileItAsksCancelsTheQuestion)
+{
+    const auto file = folders.userPresetFolder().getChildFile ("Mine.tvrn2preset");
+    writeUserPreset (file, true);
+    processor->presetManager->loadPreset ("Mine", true);
+    child<juce::Button> ("Bin").triggerClick();
+    runMessageLoop (30);
+    ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    editor.reset();
+    runMessageLoop (50);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (processor->presetManager->getPresetName(), "Mine");
+}
