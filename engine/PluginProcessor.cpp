@@ -58,9 +58,16 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     // Last, because it starts listening to every parameter at once.
     presetManager = std::make_unique<VarkelPresets> (parameters, getParameters(), factoryMenu, "Tovrin 2",
                                                      ".tvrn2preset", programNames.size());
+
+    for (auto* parameter : getParameters())
+        parameter->addListener (&editWatch);
 }
 
-HalvexAudioProcessor::~HalvexAudioProcessor() = default;
+HalvexAudioProcessor::~HalvexAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&editWatch);
+}
 
 void HalvexAudioProcessor::bindPointParameters()
 {
@@ -81,8 +88,9 @@ void HalvexAudioProcessor::bindPointParameters()
 
 void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // A fresh instance starts from "Init"; a restored project keeps its parameters.
-    if (firstLoad.exchange (false))
+    // A fresh instance starts from "Init"; a restored project, or an instance edited before this first
+    // prepare, keeps its parameters.
+    if (firstLoad.exchange (false) && presetManager->getPresetName() == "Init")
         presetManager->loadPreset ("Init", false);
 
     bindPointParameters();

@@ -74,6 +74,8 @@ public:
     // scalars are atomic and the identifier is read and written under stateLock.
     juce::Uuid midiId;
     std::atomic<int> gridX{16}, gridY{16};
+    // True while the instance is fresh: nothing but an untouched default state that the first prepare
+    // replaces with the factory preset "Init". The first edit ends it (see EditWatch).
     std::atomic<bool> firstLoad{true};
     juce::StringArray programNames;
     juce::CriticalSection stateLock;
@@ -89,6 +91,23 @@ public:
     std::unique_ptr<VarkelPresets> presetManager;
 
 private:
+    // Ends the fresh status as soon as a parameter moves away from its default, whoever moves it (the
+    // user, the host's automation, a preset) and on whatever thread. A state being restored is judged as
+    // a whole once it is in (see setStateInformation).
+    struct EditWatch : juce::AudioProcessorParameter::Listener
+    {
+        explicit EditWatch (HalvexAudioProcessor& owner) : processor (owner) {}
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+        HalvexAudioProcessor& processor;
+    };
+    EditWatch editWatch{*this};
+    std::atomic<bool> restoringState{false};
+
+    // Every parameter at its default and the name "Init": what a fresh instance holds before its first
+    // prepare.
+    bool holdsAnUntouchedState() const;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void bindPointParameters();
     void openSettings();

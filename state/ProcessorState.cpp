@@ -2,6 +2,7 @@
 #include "state/PresetFile.h"
 #include "state/VarkelPresets.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -15,6 +16,11 @@ const juce::Identifier midiIdAttribute ("MIDIID");
 const juce::Identifier firstLoadAttribute ("FirstLoad");
 const juce::Identifier gridXAttribute ("GridX");
 const juce::Identifier gridYAttribute ("GridY");
+
+const juce::String initPresetName ("Init");
+
+// Values read back from a saved state may differ from the defaults in the last bits.
+constexpr float defaultTolerance = 1.0e-6f;
 
 // The length field is read as unsigned, so a huge value is not mistaken for a negative one; the text ends
 // at the end of the blob or at its first zero byte, whichever comes first.
@@ -73,7 +79,8 @@ void HalvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         const juce::ScopedLock lock (stateLock);
         xml->setAttribute (midiIdAttribute, midiId.toString());
     }
-    xml->setAttribute (firstLoadAttribute, firstLoad.load() ? 1 : 0);
+    xml->setAttribute (firstLoadAttribute,
+                       firstLoad.load() && presetManager->getPresetName() == initPresetName ? 1 : 0);
     xml->setAttribute (gridXAttribute, gridX.load());
     xml->setAttribute (gridYAttribute, gridY.load());
 
@@ -89,7 +96,7 @@ void HalvexAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto restoredName = xml->getStringAttribute (presetAttribute);
     xml->removeAttribute (presetAttribute);
 
-    firstLoad = xml->getBoolAttribute (firstLoadAttribute, false);
+    const bool savedFresh = xml->getBoolAttribute (firstLoadAttribute, false);
     xml->removeAttribute (firstLoadAttribute);
 
     if (xml->getStringAttribute (gridXAttribute).isNotEmpty())
@@ -110,7 +117,38 @@ void HalvexAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     // A blob from another plug-in still carries a name, grid and identifier, but no parameters of ours.
     if (auto restoredTree = PresetFile::toParameterTree (parameters, *xml); restoredTree.isValid())
+    {
+        restoringState = true;
         parameters.replaceState (restoredTree);
+        restoringState = false;
+    }
 
     presetManager->setPresetName (restoredName);
+
+    // A state saved before its instance was first prepared says FirstLoad = 1, also when it was edited
+    // meanwhile (earlier builds saved it so). It stays fresh, and gets "Init" at the first prepare, only
+    // when it holds nothing but an untouched instance; anything else is someone's work and is kept.
+    firstLoad = savedFresh && holdsAnUntouchedState();
+}
+
+bool HalvexAudioProcessor::holdsAnUntouchedState() const
+{
+    if (presetManager->getPresetName() != initPresetName)
+        return false;
+
+    for (auto* parameter : getParameters())
+        if (std::abs (parameter->getValue() - parameter->getDefaultValue()) > defaultTolerance)
+            return false;
+    return true;
+}
+
+void HalvexAudioProcessor::EditWatch::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (processor.restoringState.load())
+        return;
+
+    // Hosts may send every parameter's current value when they start; only a real change counts.
+    if (auto* parameter = processor.getParameters()[parameterIndex])
+        if (std::abs (newValue - parameter->getDefaultValue()) > defaultTolerance)
+            processor.firstLoad.store (false);
 }

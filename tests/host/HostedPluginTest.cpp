@@ -334,6 +334,59 @@ TEST_P (HostedPresetsAndEnvelopeTest, FreshInstanceStartsFromTheInitPreset)
     EXPECT_NEAR (valueOf (*instance, " Curve 1 Y 1"), 0.0f, 1e-6);
 }
 
+TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASaveAndRestore)
+{
+    // Edited and saved while the host's audio was not running yet, then restored into a new instance and
+    // prepared: the edits stay. A preset chosen from the host's program list is an edit in both formats;
+    // a parameter the host writes is one in VST3 (an LV2 host hands port values over only while audio
+    // runs, so before the first prepare the plug-in has not seen them yet).
+    struct Case
+    {
+        const char* what;
+        std::function<bool (juce::AudioPluginInstance&)> edit;
+        float mix, amp, filterMode; // normalised values after the restore and the first prepare
+    };
+    std::vector<Case> cases{
+        {"untouched", [] (juce::AudioPluginInstance&) { return true; }, 1.0f, 0.0f, 0.0f},
+        {"preset chosen",
+         [] (juce::AudioPluginInstance& instance)
+         {
+             instance.setCurrentProgram (expectedFactoryPresetNames.indexOf ("Laser Shots"));
+             return true;
+         },
+         1.0f, 1.0f, 1.0f / 3.0f},
+    };
+    if (GetParam() == Format::vst3)
+        cases.push_back ({"parameter written",
+                          [] (juce::AudioPluginInstance& instance) { return set (instance, "Mix", 0.49f); },
+                          0.49f, 1.0f, 1.0f / 3.0f});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock state;
+        {
+            auto instance = load();
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (c.edit (*instance));
+            HostedPlugin::letHostCatchUp();
+            instance->getStateInformation (state);
+        }
+
+        auto restored = load();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), (int)state.getSize());
+        HostedPlugin::letHostCatchUp();
+        prepare (*restored);
+        settle (*restored);
+        rereadParameters (*restored);
+
+        EXPECT_NEAR (valueOf (*restored, "Mix"), c.mix, 1e-6);
+        EXPECT_NEAR (valueOf (*restored, "Amp"), c.amp, 1e-6);
+        EXPECT_NEAR (valueOf (*restored, "Filter Mode"), c.filterMode, 1e-6);
+    }
+}
+
 TEST_P (HostedPresetsAndEnvelopeTest, OffersTheFactoryPresetsAsPrograms)
 {
     auto instance = load();

@@ -2,6 +2,7 @@
 #include "support/FactoryPresetNames.h"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace
@@ -69,7 +70,7 @@ TEST_F (UserFoldersTest, StateRoundTripRestoresParametersNameIdentifierAndGrid)
     EXPECT_EQ (restored.midiId, source.midiId);
     EXPECT_EQ (restored.gridX, 8);
     EXPECT_EQ (restored.gridY, 12);
-    EXPECT_TRUE (restored.firstLoad); // saved before any prepareToPlay
+    EXPECT_FALSE (restored.firstLoad); // edited before its first prepare: no longer fresh
     EXPECT_FALSE (restored.undoManager.canUndo());
 }
 
@@ -180,7 +181,7 @@ TEST_F (UserFoldersTest, ForeignRootTagTakesAttributesButNotParameters)
 
     EXPECT_EQ (allValues (processor), valuesBefore);
     EXPECT_EQ (processor.presetManager->getPresetName(), "Theirs");
-    EXPECT_TRUE (processor.firstLoad);
+    EXPECT_FALSE (processor.firstLoad); // "Theirs" is not an untouched instance
     EXPECT_EQ (processor.gridX, 4);
     EXPECT_EQ (processor.gridY, 5);
     for (int i = 0; i < 16; ++i)
@@ -222,8 +223,8 @@ TEST_F (UserFoldersTest, AttributeEdgeCases)
         {"Preset=\"P\" GridY=\"8\"", "P", 16, 16, false, {}, false},
         {"Preset=\"P\" GridX=\"\" GridY=\"8\"", "P", 16, 16, false, {}, false},
         {"GridX=\"x\" GridY=\"7\"", "", 0, 7, false, {}, false},
-        {"FirstLoad=\"true\"", "", 16, 16, true, {}, false},
-        {"FirstLoad=\" Yes\"", "", 16, 16, true, {}, false},
+        {"Preset=\"Init\" FirstLoad=\"true\"", "Init", 16, 16, true, {}, false},
+        {"Preset=\"Init\" FirstLoad=\" Yes\"", "Init", 16, 16, true, {}, false},
         {"FirstLoad=\"0\" MIDIID=\"\"", "", 16, 16, false, {}, false},
     };
 
@@ -305,17 +306,90 @@ TEST_F (UserFoldersTest, FirstPrepareLoadsInitOnlyForAFreshInstance)
         EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
     }
 
-    // One saved before its first prepare says so, and gets "Init" over the restored values.
+    // One edited before its first prepare is no longer fresh: it says so in its state, and keeps its values
+    // through the first prepare of the instance it is restored into.
     {
         HalvexAudioProcessor processor;
         setPlainValue (processor, "amp", 40.0f);
+        EXPECT_FALSE (processor.firstLoad);
         processor.getStateInformation (unprepared);
     }
     {
+        const auto xml =
+            juce::AudioProcessor::getXmlFromBinary (unprepared.getData(), (int)unprepared.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("FirstLoad"), "0");
+
         HalvexAudioProcessor processor;
         restore (processor, unprepared);
-        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
         processor.prepareToPlay (48000.0, 256);
-        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 0.0f);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 40.0f);
+    }
+}
+
+TEST_F (UserFoldersTest, OnlyAnUntouchedStateGetsInitAtTheFirstPrepare)
+{
+    const auto untouched = [] (HalvexAudioProcessor&) {};
+    const auto presetLoaded = [] (HalvexAudioProcessor& p)
+    { p.presetManager->loadPreset ("Laser Shots", false); };
+    const auto movedAndBack = [] (HalvexAudioProcessor& p)
+    {
+        setPlainValue (p, "mix", 49.0f);
+        setPlainValue (p, "mix", 100.0f);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (HalvexAudioProcessor&)> edit;
+        bool getsInit;
+    };
+    const Case cases[] = {
+        {"untouched", untouched, true},
+        {"preset loaded", presetLoaded, false},
+        {"moved and back", movedAndBack, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock blob;
+        juce::String nameBefore;
+        std::vector<float> valuesBefore;
+        {
+            HalvexAudioProcessor processor;
+            c.edit (processor);
+            nameBefore = processor.presetManager->getPresetName();
+            valuesBefore = allValues (processor);
+            processor.getStateInformation (blob);
+        }
+
+        HalvexAudioProcessor processor;
+        restore (processor, blob);
+        processor.prepareToPlay (48000.0, 256);
+        if (c.getsInit)
+        {
+            EXPECT_FLOAT_EQ (plainValue (processor, "amp"), 0.0f);
+            EXPECT_EQ (processor.presetManager->getPresetName(), "Init");
+        }
+        else
+        {
+            EXPECT_EQ (allValues (processor), valuesBefore);
+            EXPECT_EQ (processor.presetManager->getPresetName(), nameBefore);
+        }
+    }
+
+    // A state an earlier build saved before the first prepare says FirstLoad = 1 even when it holds edits;
+    // they are kept. One that says so and holds the defaults under "Init" still gets "Init".
+    for (const auto& [attributes, getsInit] :
+         {std::pair{"Preset=\"Init\" FirstLoad=\"1\"><PARAM id=\"mix\" value=\"49.0\"/>", false},
+          std::pair{"Preset=\"Init\" FirstLoad=\"1\"><PARAM id=\"mix\" value=\"100.0\"/>", true}})
+    {
+        SCOPED_TRACE (attributes);
+        HalvexAudioProcessor processor;
+        restore (processor, wrap (std::string ("<Tovrin2 ") + attributes + "</Tovrin2>"));
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_FLOAT_EQ (plainValue (processor, "mix"), getsInit ? 100.0f : 49.0f);
+        EXPECT_FLOAT_EQ (plainValue (processor, "amp"), getsInit ? 0.0f : 100.0f);
     }
 }
