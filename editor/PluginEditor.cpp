@@ -87,6 +87,12 @@ HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
 {
     removeKeyListener (this);
 
+    // A question still open goes with the window, unanswered. The framework stops deleting a modal
+    // component once its parent is being deleted, so it would otherwise be left behind.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* window = dynamic_cast<MessageWindow*> (getChildComponent (i)))
+            delete window;
+
     // The value controls and pictures go first, in this order; the rest follow in reverse order of
     // declaration, attachments before the controls they bind.
     ampControl.reset();

@@ -297,11 +297,13 @@ TEST_F (EditorTest, ClosingTheWindowWhileItAsksCancelsTheQuestion)
     processor->presetManager->loadPreset ("Mine", true);
     child<juce::Button> ("Bin").triggerClick();
     runMessageLoop (30);
-    ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+    juce::Component::SafePointer<juce::Component> question (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (question, nullptr);
 
     editor.reset();
     runMessageLoop (50);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (question, nullptr) << "the question's panel outlived its window";
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (processor->presetManager->getPresetName(), "Mine");
 }
