@@ -55,16 +55,19 @@ TEST_F (EditorOnScreenTest, AnIdleWindowStopsPainting)
     runMessageLoop (600);
     EXPECT_GT (editor->paints, 0);
 
+    // A control that repaints itself for ever would paint the window about 30 times here; a busy machine
+    // may still deliver one late expose or focus repaint.
+    constexpr int lateRepaints = 2;
     editor->paints = 0;
     runMessageLoop (500);
-    EXPECT_EQ (editor->paints, 0);
+    EXPECT_LE (editor->paints, lateRepaints);
 
     // A parameter change repaints its knob once; then the window is idle again.
     processor->parameters.getParameter ("amp")->setValueNotifyingHost (0.3f);
     runMessageLoop (200);
     editor->paints = 0;
-    runMessageLoop (400);
-    EXPECT_EQ (editor->paints, 0);
+    runMessageLoop (500);
+    EXPECT_LE (editor->paints, lateRepaints);
 }
 
 TEST_F (EditorOnScreenTest, OpenGLIsUsedOnlyWhereItCanDraw)

@@ -17,6 +17,15 @@ void writeUserPreset (const juce::File& file, bool syncOn)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tovrin2>\n  <PARAM id=\"syncEn\" value=\"" +
         juce::String (syncOn ? 1 : 0) + "\"/>\n</Tovrin2>\n");
 }
+// The parameter tree records changes for undo on its own timer, which slows down to half a second while
+// nothing changes: wait until the change is recorded.
+void waitUntilUndoable (HalvexAudioProcessor& processor)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (!processor.undoManager.canUndo() && juce::Time::getMillisecondCounter() < end)
+        runMessageLoop (20);
+    ASSERT_TRUE (processor.undoManager.canUndo());
+}
 } // namespace
 
 TEST_F (EditorTest, OpensAtItsDefaultSizeWithinItsLimits)
@@ -170,10 +179,10 @@ TEST_F (SyncSwitchingTest, FollowsChangesMadeWithoutAClick)
     processor->presetManager->loadPresetFromComboBox();
     EXPECT_FALSE (knobShowsTime());
 
-    // The parameter tree records changes for undo on its own timer.
+    processor->undoManager.clearUndoHistory();
     processor->undoManager.beginNewTransaction();
     setPlainValue (*processor, "syncEn", 0.0f);
-    runMessageLoop (100);
+    waitUntilUndoable (*processor);
     EXPECT_TRUE (knobShowsTime());
     processor->undoManager.undo();
     EXPECT_FALSE (knobShowsTime());
@@ -238,11 +247,11 @@ TEST_F (EditorTest, PresetBarStepsMarksAndDeletesAfterAskingInTheWindow)
 
 TEST_F (EditorTest, KeyboardUndoAndRedoWithExactModifiers)
 {
-    // The parameter tree records changes for undo on its own timer.
     processor->graphReady = true;
+    processor->undoManager.clearUndoHistory();
     processor->undoManager.beginNewTransaction();
     setPlainValue (*processor, "amp", 10.0f);
-    runMessageLoop (100);
+    waitUntilUndoable (*processor);
     processor->undoManager.beginNewTransaction();
 
     const auto press = [this] (int key, int modifiers)
