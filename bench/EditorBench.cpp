@@ -1,3 +1,4 @@
+#include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -22,14 +23,31 @@ void paintOnce (juce::Component& editor)
     benchmark::DoNotOptimize (image.getPixelAt (0, 0));
 }
 
-double openAndPaintMs (HalvexAudioProcessor& processor)
+struct OpeningTimes
+{
+    double firstPaintMs, completeMs; // the window painted; painted again with its background picture
+};
+
+OpeningTimes openAndPaint (HalvexAudioProcessor& processor)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     paintOnce (*editor);
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto firstPaint = juce::Time::getMillisecondCounterHiRes() - start;
+
+    auto& window = dynamic_cast<HalvexAudioProcessorEditor&> (*editor);
+    const bool backgroundWasIn = window.hasBackground();
+    window.finishLoadingBackground();
+    if (!backgroundWasIn)
+        paintOnce (*editor);
+    const auto complete = juce::Time::getMillisecondCounterHiRes() - start;
     editor.reset();
-    return elapsed;
+    return {firstPaint, complete};
+}
+
+double openAndPaintMs (HalvexAudioProcessor& processor)
+{
+    return openAndPaint (processor).firstPaintMs;
 }
 
 void openWindow (benchmark::State& state)
@@ -58,14 +76,17 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // The very first window of a process also loads the fonts, icons and background picture.
-    double firstMs = 0.0;
+    // The very first window of a process also loads the fonts and icons, and decodes the background picture
+    // on a worker thread while it paints its controls; the picture follows in a second paint.
+    OpeningTimes first{};
     {
         HalvexAudioProcessor processor;
-        firstMs = openAndPaintMs (processor);
+        first = openAndPaint (processor);
     }
-    std::printf ("First window of the process, open and paint: %.1f ms (target under %.0f ms): %s\n", firstMs,
-                 openTargetMs, firstMs < openTargetMs ? "met" : "NOT met");
+    std::printf ("First window of the process: painted after %.1f ms (target under %.0f ms): %s; "
+                 "background picture in after %.1f ms\n",
+                 first.firstPaintMs, openTargetMs, first.firstPaintMs < openTargetMs ? "met" : "NOT met",
+                 first.completeMs);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

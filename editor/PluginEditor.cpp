@@ -26,15 +26,6 @@ std::unique_ptr<juce::Drawable> loadDrawable (const void* data, int size)
     return juce::Drawable::createFromImageData (data, (size_t)size);
 }
 
-// The background is large; the image cache decodes it once for every editor opened soon after another.
-std::unique_ptr<juce::Drawable> loadBackground()
-{
-    auto image = std::make_unique<juce::DrawableImage>();
-    image->setImage (juce::ImageCache::getFromMemory (BinaryData::iOS_Graph_Background_Alt_png,
-                                                      BinaryData::iOS_Graph_Background_Alt_pngSize));
-    return image;
-}
-
 bool hasExactly (const juce::ModifierKeys& modifiers, int flags)
 {
     constexpr int relevant = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
@@ -53,11 +44,18 @@ bool isLetter (const juce::KeyPress& key, char letter)
 HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
                                                         juce::AudioProcessorValueTreeState& tree)
     : AudioProcessorEditor (processorToEdit), audioProcessor (processorToEdit), valueTreeState (tree),
+      backgroundPicture (
+          [safeThis = juce::Component::SafePointer<HalvexAudioProcessorEditor> (this)]
+          {
+              if (safeThis != nullptr)
+                  safeThis->showBackgroundIfDecoded();
+          }),
       openGL (*this)
 {
     addKeyListener (this);
 
-    background = loadBackground();
+    background = std::make_unique<juce::DrawableImage>();
+    showBackgroundIfDecoded();
     logo = loadDrawable (BinaryData::LogoA_svg, BinaryData::LogoA_svgSize);
     if (logo != nullptr)
         addAndMakeVisible (*logo);
@@ -264,6 +262,25 @@ void HalvexAudioProcessorEditor::askToConfirm (const juce::String& title, const 
                              if (result != 0 && onYes != nullptr)
                                  onYes();
                          });
+}
+
+void HalvexAudioProcessorEditor::showBackgroundIfDecoded()
+{
+    if (background == nullptr || !background->getDrawableBounds().isEmpty())
+        return;
+
+    if (const auto image = backgroundPicture.take(); image.isValid())
+    {
+        background->setImage (image);
+        resized();
+        repaint();
+    }
+}
+
+void HalvexAudioProcessorEditor::finishLoadingBackground()
+{
+    backgroundPicture.waitAndTake();
+    showBackgroundIfDecoded();
 }
 
 //==============================================================================

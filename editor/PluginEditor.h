@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/BackgroundPicture.h"
 #include "editor/OpenGLRendering.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
@@ -35,11 +36,15 @@ public:
     // The area the envelope graph takes, in window pixels.
     juce::Rectangle<int> getGraphArea() const { return graphArea; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
+    // The background picture arrives a moment after the window opens; painting off screen waits for it.
+    void finishLoadingBackground();
+    bool hasBackground() const { return background != nullptr && !background->getDrawableBounds().isEmpty(); }
     bool hasOpenGLStarted() const { return openGL.hasStarted(); }
 
 private:
     // The sync knob shows the tempo divisions while Sync is on and the free time in ms while it is off.
     void switchSyncControl();
+    void showBackgroundIfDecoded();
     void askToConfirm (const juce::String& title, const juce::String& message, const juce::String& yesText,
                        const juce::String& noText, std::function<void()> onYes);
     void undoFromKeyboard (bool redo);
@@ -56,7 +61,8 @@ private:
     // First, so that it outlives every control drawn through it.
     SharedLookAndFeel lookAndFeel;
 
-    std::unique_ptr<juce::Drawable> background;
+    BackgroundPicture backgroundPicture;
+    std::unique_ptr<juce::DrawableImage> background;
     std::unique_ptr<juce::Drawable> logo;
     juce::Rectangle<int> graphArea;
 

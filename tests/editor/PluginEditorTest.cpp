@@ -104,6 +104,12 @@ TEST_F (EditorTest, AZeroSizedWindowLeavesEveryChildWhereItWas)
 
 TEST_F (EditorTest, BandsBesideTheContentShowOnlyTheWindowFill)
 {
+    // The background picture arrives by itself shortly after the window opens.
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (!editor->hasBackground() && juce::Time::getMillisecondCounter() < end)
+        runMessageLoop (10);
+    ASSERT_TRUE (editor->hasBackground());
+
     editor->setSize (1200, 300);
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
