@@ -90,7 +90,7 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 {
     // A fresh instance starts from "Init"; a restored project, or an instance edited before this first
     // prepare, keeps its parameters.
-    if (firstLoad.exchange (false) && presetManager->getPresetName() == "Init")
+    if (firstLoad.exchange (false))
         presetManager->loadPreset ("Init", false);
 
     bindPointParameters();

@@ -104,9 +104,8 @@ private:
     EditWatch editWatch{*this};
     std::atomic<bool> restoringState{false};
 
-    // Every parameter at its default and the name "Init": what a fresh instance holds before its first
-    // prepare.
-    bool holdsAnUntouchedState() const;
+    // Every parameter at its default: what a fresh instance holds before its first prepare.
+    bool holdsOnlyDefaults() const;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void bindPointParameters();

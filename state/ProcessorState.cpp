@@ -17,8 +17,6 @@ const juce::Identifier firstLoadAttribute ("FirstLoad");
 const juce::Identifier gridXAttribute ("GridX");
 const juce::Identifier gridYAttribute ("GridY");
 
-const juce::String initPresetName ("Init");
-
 // Values read back from a saved state may differ from the defaults in the last bits.
 constexpr float defaultTolerance = 1.0e-6f;
 
@@ -79,8 +77,7 @@ void HalvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         const juce::ScopedLock lock (stateLock);
         xml->setAttribute (midiIdAttribute, midiId.toString());
     }
-    xml->setAttribute (firstLoadAttribute,
-                       firstLoad.load() && presetManager->getPresetName() == initPresetName ? 1 : 0);
+    xml->setAttribute (firstLoadAttribute, firstLoad.load() ? 1 : 0);
     xml->setAttribute (gridXAttribute, gridX.load());
     xml->setAttribute (gridYAttribute, gridY.load());
 
@@ -127,15 +124,12 @@ void HalvexAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     // A state saved before its instance was first prepared says FirstLoad = 1, also when it was edited
     // meanwhile (earlier builds saved it so). It stays fresh, and gets "Init" at the first prepare, only
-    // when it holds nothing but an untouched instance; anything else is someone's work and is kept.
-    firstLoad = savedFresh && holdsAnUntouchedState();
+    // when it holds nothing but an untouched instance's values; anything else is someone's work and is kept.
+    firstLoad = savedFresh && holdsOnlyDefaults();
 }
 
-bool HalvexAudioProcessor::holdsAnUntouchedState() const
+bool HalvexAudioProcessor::holdsOnlyDefaults() const
 {
-    if (presetManager->getPresetName() != initPresetName)
-        return false;
-
     for (auto* parameter : getParameters())
         if (std::abs (parameter->getValue() - parameter->getDefaultValue()) > defaultTolerance)
             return false;

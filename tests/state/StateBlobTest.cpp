@@ -181,7 +181,7 @@ TEST_F (UserFoldersTest, ForeignRootTagTakesAttributesButNotParameters)
 
     EXPECT_EQ (allValues (processor), valuesBefore);
     EXPECT_EQ (processor.presetManager->getPresetName(), "Theirs");
-    EXPECT_FALSE (processor.firstLoad); // "Theirs" is not an untouched instance
+    EXPECT_TRUE (processor.firstLoad);
     EXPECT_EQ (processor.gridX, 4);
     EXPECT_EQ (processor.gridY, 5);
     for (int i = 0; i < 16; ++i)
@@ -223,8 +223,8 @@ TEST_F (UserFoldersTest, AttributeEdgeCases)
         {"Preset=\"P\" GridY=\"8\"", "P", 16, 16, false, {}, false},
         {"Preset=\"P\" GridX=\"\" GridY=\"8\"", "P", 16, 16, false, {}, false},
         {"GridX=\"x\" GridY=\"7\"", "", 0, 7, false, {}, false},
-        {"Preset=\"Init\" FirstLoad=\"true\"", "Init", 16, 16, true, {}, false},
-        {"Preset=\"Init\" FirstLoad=\" Yes\"", "Init", 16, 16, true, {}, false},
+        {"FirstLoad=\"true\"", "", 16, 16, true, {}, false},
+        {"FirstLoad=\" Yes\"", "", 16, 16, true, {}, false},
         {"FirstLoad=\"0\" MIDIID=\"\"", "", 16, 16, false, {}, false},
     };
 
