@@ -1,9 +1,9 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/ColourScheme.h"
 #include "editor/MessageWindow.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "graph/ColourScheme.h"
 #include "state/SettingsStore.h"
 #include "state/VarkelPresets.h"
 

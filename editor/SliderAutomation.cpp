@@ -1,6 +1,6 @@
 #include "editor/SliderAutomation.h"
 
-#include "editor/ColourScheme.h"
+#include "graph/ColourScheme.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "editor/UserInterface.h"
 
 #include "BinaryData.h"
-#include "editor/ColourScheme.h"
 #include "editor/Shadow.h"
+#include "graph/ColourScheme.h"
 
 namespace
 {

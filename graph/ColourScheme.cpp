@@ -1,4 +1,4 @@
-#include "editor/ColourScheme.h"
+#include "graph/ColourScheme.h"
 
 void applyColourScheme (juce::LookAndFeel& lookAndFeel)
 {

@@ -1,4 +1,4 @@
-#include "editor/ToolbarUI.h"
+#include "graph/ToolbarUI.h"
 
 #include <gtest/gtest.h>
 

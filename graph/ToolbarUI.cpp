@@ -1,7 +1,7 @@
-#include "editor/ToolbarUI.h"
+#include "graph/ToolbarUI.h"
 
 #include "BinaryData.h"
-#include "editor/ColourScheme.h"
+#include "graph/ColourScheme.h"
 
 namespace
 {
