@@ -48,6 +48,9 @@ HalvexAudioProcessor::HalvexAudioProcessor()
 
     openSettings();
 
+    // The editor keeps the points in order from the moment it opens, whether or not the audio has started.
+    sortingPoints = lookUpPointParameters();
+
     // Bound to the point records, which prepareToPlay fills; until then it evaluates to 0.
     modulationCalculator = std::make_shared<ModulationCalculator> (paramPointers);
 
@@ -69,9 +72,9 @@ HalvexAudioProcessor::~HalvexAudioProcessor()
         parameter->removeListener (&editWatch);
 }
 
-void HalvexAudioProcessor::bindPointParameters()
+std::vector<PointParams> HalvexAudioProcessor::lookUpPointParameters()
 {
-    paramPointers.resize (ParameterIds::numPoints);
+    std::vector<PointParams> points ((size_t)ParameterIds::numPoints);
     for (int point = 0; point < ParameterIds::numPoints; ++point)
     {
         juce::RangedAudioParameter* fields[pointFieldCount];
@@ -79,11 +82,34 @@ void HalvexAudioProcessor::bindPointParameters()
             fields[field] =
                 parameters.getParameter (ParameterIds::point (point, pointFieldsInRecordOrder[field]));
 
-        paramPointers[(size_t)point] = {fields[0], fields[1], fields[2], fields[3],
-                                        fields[4], fields[5], fields[6], fields[7]};
+        points[(size_t)point] = {fields[0], fields[1], fields[2], fields[3],
+                                 fields[4], fields[5], fields[6], fields[7]};
     }
+    return points;
+}
 
+void HalvexAudioProcessor::bindPointParameters()
+{
+    paramPointers = lookUpPointParameters();
     envelopeCursor.bind (paramPointers);
+}
+
+void HalvexAudioProcessor::beginEditTransaction (const juce::String& name)
+{
+    // The parameter tree hands value changes to the undo manager from a timer. Handing over what is still
+    // pending first keeps the end of the previous edit in the previous step.
+    parameters.copyState();
+    undoManager.beginNewTransaction (name);
+}
+
+void HalvexAudioProcessor::undoEdit (bool redo)
+{
+    parameters.copyState();
+    const ScopedGraphRewrite rewrite (*this);
+    if (redo)
+        undoManager.redo();
+    else
+        undoManager.undo();
 }
 
 void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -169,4 +195,18 @@ juce::AudioProcessorEditor* HalvexAudioProcessor::createEditor()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new HalvexAudioProcessor();
+}
+
+//==============================================================================
+ScopedGraphRewrite::ScopedGraphRewrite (HalvexAudioProcessor& processorToHold)
+    : processor (processorToHold), wasReady (processorToHold.graphReady.exchange (false))
+{
+    ++processor.graphRewrites;
+}
+
+ScopedGraphRewrite::~ScopedGraphRewrite()
+{
+    --processor.graphRewrites;
+    if (wasReady)
+        processor.graphReady = true;
 }

@@ -16,6 +16,23 @@
 class ModulationCalculator;
 class TovrinFilter;
 class VarkelPresets;
+class HalvexAudioProcessor;
+
+// Holds the audio off the points while the message thread rewrites many of them at once: the audio passes
+// through untouched meanwhile, and the graph's frames wait. An instance that was not prepared yet stays
+// unprepared afterwards.
+class ScopedGraphRewrite
+{
+public:
+    explicit ScopedGraphRewrite (HalvexAudioProcessor& processorToHold);
+    ~ScopedGraphRewrite();
+
+private:
+    HalvexAudioProcessor& processor;
+    bool wasReady;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedGraphRewrite)
+};
 
 class HalvexAudioProcessor : public juce::AudioProcessor
 {
@@ -53,6 +70,11 @@ public:
     // segments. Message thread only; `dragging` asks for the light repair used while a handle moves.
     void sortParamPointers (bool dragging);
 
+    // Starts a named undo step for an edit of the user's.
+    void beginEditTransaction (const juce::String& name);
+    // Steps back or forward through the user's edits, with the audio passing through untouched meanwhile.
+    void undoEdit (bool redo);
+
     juce::UndoManager undoManager;
 
 private:
@@ -69,6 +91,8 @@ public:
     LockFreeQueue outputLevelQueue, inputLevelQueue;
     std::atomic<float> playPosition{0.0f};
     std::atomic<bool> graphReady{false};
+    // How many rewrites of the points are under way on the message thread (see ScopedGraphRewrite).
+    int graphRewrites = 0;
 
     // Saved with the host state. The host may call the state operations off the message thread, so the
     // scalars are atomic and the identifier is read and written under stateLock.
@@ -108,7 +132,10 @@ private:
     bool holdsOnlyDefaults() const;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    std::vector<PointParams> lookUpPointParameters();
     void bindPointParameters();
+    // The same parameters as paramPointers, bound from construction on, for the message thread's sorting.
+    std::vector<PointParams> sortingPoints;
     void openSettings();
 
     // Block processing (engine/ProcessBlock.cpp), in the order the audio flows.

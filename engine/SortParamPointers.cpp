@@ -74,10 +74,9 @@ void clampControl (juce::RangedAudioParameter* control, float nodeX, float next)
 
 void HalvexAudioProcessor::sortParamPointers (bool dragging)
 {
-    if (paramPointers.empty())
+    const auto& p = sortingPoints;
+    if (p.empty() || p[0].en == nullptr)
         return;
-
-    const auto& p = paramPointers;
     const auto lastPair = (int)p.size() - 1;
 
     // The cycle always starts with an enabled point at X = 0.
