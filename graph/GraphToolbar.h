@@ -1,0 +1,40 @@
+#pragma once
+
+#include "graph/ToolbarUI.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class HalvexAudioProcessor;
+
+// The toolbar that floats over the graph. Its buttons only record the tool settings; the editor passes each
+// change on to the menu toolbar, whose switches update the graph. The strip right of the buttons is a grip
+// that drags the toolbar about, always wholly inside its parent.
+class GraphToolbar : public juce::Component
+{
+public:
+    explicit GraphToolbar (HalvexAudioProcessor& processor);
+    ~GraphToolbar() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Sets the buttons from the stored settings without notifying anyone.
+    void showSettings();
+
+private:
+    juce::Point<int> grabPoint;
+    juce::ComponentBoundsConstrainer constrainer;
+
+public:
+    juce::TextButton pencilButton, eraserButton, gridSnapButton, curveSnapButton;
+
+private:
+    ToolbarUI toolbarUI;
+    HalvexAudioProcessor& processor;
+
+    void installClickActions();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphToolbar)
+};

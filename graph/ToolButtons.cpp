@@ -1,0 +1,70 @@
+#include "graph/ToolButtons.h"
+
+#include "engine/PluginProcessor.h"
+#include "state/SettingsStore.h"
+
+namespace ToolButtons
+{
+namespace
+{
+constexpr juce::uint8 backgroundAlpha = 0xb2;
+
+struct Setting
+{
+    const char* buttonName;
+    const char* title;
+    std::atomic<float> HalvexAudioProcessor::*mirror;
+    const char* key;
+};
+
+const std::array<Setting, toolCount> settings{{
+    {"Pencil", "Pencil tool", &HalvexAudioProcessor::pencil, SettingsStore::pencilKey},
+    {"Eraser", "Eraser tool", &HalvexAudioProcessor::eraser, SettingsStore::eraserKey},
+    {"Grid Snap", "Snap points to the grid", &HalvexAudioProcessor::snap, SettingsStore::snapKey},
+    {"Curve Snap", "Snap curve handles to the grid", &HalvexAudioProcessor::curveSnap,
+     SettingsStore::curveSnapKey},
+}};
+} // namespace
+
+void addTo (juce::Component& toolbar, const Buttons& buttons, juce::LookAndFeel& lookAndFeel,
+            HalvexAudioProcessor& processor)
+{
+    for (std::size_t tool = 0; tool < toolCount; ++tool)
+    {
+        auto& button = *buttons[tool];
+        toolbar.addAndMakeVisible (button);
+        button.setClickingTogglesState (true);
+        button.setName (settings[tool].buttonName);
+        button.setTitle (settings[tool].title);
+        button.setLookAndFeel (&lookAndFeel);
+    }
+    showSettings (buttons, processor);
+}
+
+void showSettings (const Buttons& buttons, HalvexAudioProcessor& processor)
+{
+    for (std::size_t tool = 0; tool < toolCount; ++tool)
+        buttons[tool]->setToggleState (isOn (processor, (Tool)tool), juce::dontSendNotification);
+}
+
+bool isOn (const HalvexAudioProcessor& processor, Tool tool)
+{
+    return (processor.*settings[tool].mirror).load() != 0.0f;
+}
+
+void storeSetting (HalvexAudioProcessor& processor, Tool tool, bool on)
+{
+    processor.writeSetting (&(processor.*settings[tool].mirror), settings[tool].key, on);
+}
+
+void fillBackground (juce::Graphics& g, const juce::Component& toolbar)
+{
+    g.fillAll (toolbar.findColour (juce::PopupMenu::backgroundColourId).withAlpha (backgroundAlpha));
+}
+
+void releaseLookAndFeel (const Buttons& buttons)
+{
+    for (auto* button : buttons)
+        button->setLookAndFeel (nullptr);
+}
+} // namespace ToolButtons
