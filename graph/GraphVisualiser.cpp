@@ -1,0 +1,198 @@
+#include "graph/GraphVisualiser.h"
+
+namespace
+{
+constexpr float levelCornerRadius = 10.0f;
+constexpr float levelStrokeThickness = 2.0f;
+constexpr float envelopeStrokeThickness = 4.0f;
+constexpr juce::uint8 inputLevelAlpha = 0x13;
+constexpr juce::uint8 outputLevelAlpha = 0x26;
+} // namespace
+
+GraphVisualiser::GraphVisualiser()
+{
+    outputHistory.insertMultiple (0, 0.0f, historyLength);
+    inputHistory.insertMultiple (0, 0.0f, historyLength);
+    // One level path is drawnColumns + 1 points of three floats each; clear() keeps this storage.
+    unrounded.preallocateSpace (3 * (drawnColumns + 1));
+    setColours (highlightColour, pathColour);
+    setGeometry (width, height, handleSize);
+}
+
+void GraphVisualiser::setColours (juce::Colour highlight, juce::Colour path)
+{
+    highlightColour = highlight;
+    pathColour = path;
+    // Only used to mix the two colours for the playhead gradient's end colour.
+    lookupGradient = juce::ColourGradient (pathColour, 0.0f, 0.0f, highlightColour, 100.0f, 0.0f, false);
+    rebuildPlayheadGradient();
+}
+
+void GraphVisualiser::setGeometry (int newWidth, int newHeight, int newHandleSize)
+{
+    width = newWidth;
+    height = newHeight;
+    handleSize = newHandleSize;
+
+    // Column 0 and column 256 sit on the outermost node centres. Level 0 lies 2 pixels below the lowest
+    // node centre line, inside the strip that drawLevels clips away, so silence leaves no trace; level 1
+    // lies one pixel above the highest centre line.
+    const auto half = (float)handleSize * 0.5f;
+    const auto silentY = (float)height - half + 2.0f;
+    using Point = juce::Point<float>;
+    levelToGraph = juce::AffineTransform::fromTargetPoints (
+        Point (0.0f, 0.0f), Point (half, silentY), Point ((float)drawnColumns, 0.0f),
+        Point ((float)width - half, silentY), Point (0.0f, 1.0f), Point (half, half - 1.0f));
+
+    rebuildPlayheadGradient();
+    if (historyBuilt)
+        rebuildLevelPaths();
+}
+
+bool GraphVisualiser::setPlayPos (float position)
+{
+    const auto clamped = position > 0.0f ? juce::jmin (position, 1.0f) : 0.0f;
+    // The gradient is rebuilt whenever colours or size change, so an equal position means an equal gradient.
+    if (clamped == playPosition)
+        return false;
+
+    playPosition = clamped;
+    rebuildPlayheadGradient();
+    return true;
+}
+
+void GraphVisualiser::rebuildPlayheadGradient()
+{
+    // The tail behind the playhead wraps round to the right end of the path; the colour it has reached
+    // there is the colour at both ends.
+    auto endColour = pathColour;
+    if (playPosition < tailLength)
+    {
+        const auto mix = 1.0 - (double)playPosition / (double)tailLength;
+        if (mix > 0.0)
+            endColour = lookupGradient.getColourAtPosition (mix);
+    }
+
+    const auto half = (float)handleSize * 0.5f;
+    juce::ColourGradient gradient (endColour, half, 0.0f, endColour, (float)width - half, 0.0f, false);
+
+    auto tailStart = playPosition - tailLength;
+    if (tailStart < 0.0f)
+        tailStart += 1.0f;
+    auto leadEnd = playPosition + leadLength;
+    if (leadEnd > 1.0f)
+        leadEnd -= 1.0f;
+
+    // A stop at 0 replaces the end colour there; a play position of 0 so shows the highlight at the left.
+    gradient.addColour (tailStart, pathColour);
+    gradient.addColour (leadEnd, pathColour);
+    gradient.addColour (playPosition, highlightColour);
+    playheadGradient = std::move (gradient);
+}
+
+bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser)
+{
+    const auto switched = visualiser != visualiserOn;
+    visualiserOn = visualiser;
+
+    const auto ready = output != nullptr ? output->getNumReady() : 0;
+    // With the visualiser off the queues are left alone; the audio side drops rows once they are full.
+    if ((ready == 0 && historyBuilt) || !visualiser)
+        return switched;
+
+    if (output != nullptr)
+        outputWriteIndex = (outputWriteIndex + output->writeToArray (&outputHistory, outputWriteIndex)) %
+                           outputHistory.size();
+    if (input != nullptr)
+        inputWriteIndex =
+            (inputWriteIndex + input->writeToArray (&inputHistory, inputWriteIndex)) % inputHistory.size();
+
+    rebuildLevelPaths();
+    return true;
+}
+
+void GraphVisualiser::rebuildLevelPaths()
+{
+    buildLevelPath (outputHistory, outputWriteIndex, outputFill, outputLine);
+    buildLevelPath (inputHistory, inputWriteIndex, inputFill, inputLine);
+    historyBuilt = true;
+}
+
+float GraphVisualiser::drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const
+{
+    // The feed delivers whole rows in column order, so the newest drawnColumns values are the newest row.
+    auto first = writeIndex - drawnColumns;
+    if (first < 0)
+        first += history.size();
+    return history[(first + column) % history.size()];
+}
+
+void GraphVisualiser::buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
+                                      juce::Path& line)
+{
+    unrounded.clear();
+    unrounded.startNewSubPath (0.0f, drawnLevel (history, writeIndex, 0));
+    for (int column = 1; column < drawnColumns; ++column)
+        unrounded.lineTo ((float)column, drawnLevel (history, writeIndex, column));
+    // The last column spans to the right node centre.
+    unrounded.lineTo ((float)drawnColumns, drawnLevel (history, writeIndex, drawnColumns - 1));
+    unrounded.applyTransform (levelToGraph);
+
+    auto rounded = unrounded.createPathWithRoundedCorners (levelCornerRadius);
+    line.clear();
+    line.addPath (rounded);
+
+    const auto half = (float)handleSize * 0.5f;
+    fill.swapWithPath (rounded);
+    fill.lineTo ((float)width - half, (float)height - half);
+    fill.lineTo (half, (float)height - half);
+    fill.closeSubPath();
+}
+
+float GraphVisualiser::getDrawnOutputLevel (int column) const
+{
+    return drawnLevel (outputHistory, outputWriteIndex, column);
+}
+
+float GraphVisualiser::getDrawnInputLevel (int column) const
+{
+    return drawnLevel (inputHistory, inputWriteIndex, column);
+}
+
+void GraphVisualiser::drawLevels (juce::Graphics& g) const
+{
+    if (!visualiserOn)
+        return;
+
+    const juce::Graphics::ScopedSaveState savedState (g);
+    // Nothing is drawn below the lowest node centre line.
+    const auto half = (float)handleSize * 0.5f;
+    g.excludeClipRegion ({0, (int)((float)height - half), width, (int)half});
+    if (g.isClipEmpty())
+        return;
+
+    const juce::PathStrokeType stroke (levelStrokeThickness, juce::PathStrokeType::mitered,
+                                       juce::PathStrokeType::butt);
+    const auto drawLevel = [&g, &stroke] (const juce::Path& line, const juce::Path& fill, juce::Colour colour)
+    {
+        g.setColour (colour);
+        if (!line.isEmpty())
+            g.strokePath (line, stroke);
+        if (!fill.isEmpty())
+            g.fillPath (fill);
+    };
+
+    drawLevel (inputLine, inputFill, juce::Colours::white.withAlpha (inputLevelAlpha));
+    drawLevel (outputLine, outputFill, highlightColour.withAlpha (outputLevelAlpha));
+}
+
+void GraphVisualiser::strokePath (juce::Graphics& g, const juce::Path& path) const
+{
+    if (visualiserOn)
+        g.setGradientFill (playheadGradient);
+    else
+        g.setColour (pathColour);
+
+    g.strokePath (path, juce::PathStrokeType (envelopeStrokeThickness, juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
+}

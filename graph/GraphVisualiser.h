@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/LockFreeQueue.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The part of the graph that shows playback: the playhead colouring of the envelope path and one cycle of
+// output and input levels under it. The graph forwards its size, colours, the play position and the level
+// queues here and calls the two drawing functions from its paint. Message thread only.
+class GraphVisualiser
+{
+public:
+    GraphVisualiser();
+
+    // Both rebuild the playhead gradient (and the level paths when they exist) at once, so the gradient
+    // always matches the current play position, colours and size.
+    void setColours (juce::Colour highlight, juce::Colour path);
+    void setGeometry (int width, int height, int handleSize);
+
+    // Clamps to 0..1 (NaN and negatives are 0). Returns whether the playhead gradient changed, so a stopped
+    // host does not cost a repaint every frame.
+    bool setPlayPos (float position);
+
+    // Takes the new level rows from the queues while the visualiser is on; with it off nothing is read.
+    // Returns true when something visible changed: new levels, the first build, or the switch itself.
+    bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
+
+    void drawLevels (juce::Graphics& g) const;
+    void strokePath (juce::Graphics& g, const juce::Path& path) const;
+
+    float getPlayPosition() const { return playPosition; }
+    bool isVisualiserOn() const { return visualiserOn; }
+    const juce::ColourGradient& getPlayheadGradient() const { return playheadGradient; }
+    juce::Colour getHighlightColour() const { return highlightColour; }
+    juce::Colour getPathColour() const { return pathColour; }
+
+    // The level drawn at column 0..255 of the cycle, and the output level's outline as drawn.
+    float getDrawnOutputLevel (int column) const;
+    float getDrawnInputLevel (int column) const;
+    const juce::Path& getOutputLine() const { return outputLine; }
+
+    // Four rows of the feed; only the newest row is drawn.
+    static constexpr int historyLength = 1024;
+    static constexpr int drawnColumns = 256;
+    static constexpr float tailLength = 0.2f;
+    static constexpr float leadLength = 0.01f;
+
+private:
+    void rebuildPlayheadGradient();
+    void rebuildLevelPaths();
+    void buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
+                         juce::Path& line);
+    float drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const;
+
+    float playPosition = 0.0f;
+    juce::Colour highlightColour{juce::Colours::dimgrey};
+    juce::Colour pathColour{0xff505050};
+    juce::ColourGradient lookupGradient, playheadGradient;
+
+    int width = 0, height = 0, handleSize = 28;
+    juce::AffineTransform levelToGraph;
+
+    juce::Array<float> outputHistory, inputHistory;
+    int outputWriteIndex = 0, inputWriteIndex = 0;
+    bool visualiserOn = true;
+    bool historyBuilt = false;
+
+    juce::Path unrounded;
+    juce::Path outputFill, inputFill, outputLine, inputLine;
+};
