@@ -1,0 +1,209 @@
+#include "graph/Graph.h"
+
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+namespace id = ParameterIds;
+
+constexpr int toolbarRightInset = 168, toolbarTop = 30, toolbarWidth = 138, toolbarHeight = 30;
+} // namespace
+
+Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& tree)
+    : processor (processorToEdit), parameters (tree), toolbar (processorToEdit)
+{
+    changeGraph (true);
+    setOpaque (true);
+    setDefaultCurves();
+    calculatePath();
+
+    background = juce::Drawable::createFromImageData (BinaryData::ScreenBackground_png,
+                                                      (size_t)BinaryData::ScreenBackground_pngSize);
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    // Above every handle.
+    addAndMakeVisible (toolbar);
+    addChildComponent (readout);
+
+    setPlayPos (0.0f);
+    startTimer (frameMs);
+}
+
+Graph::~Graph()
+{
+    stopTimer();
+    for (auto& state : points)
+        for (juce::Component* handle : {(juce::Component*)&state->node, (juce::Component*)&state->curve1,
+                                        (juce::Component*)&state->curve2})
+            handle->removeComponentListener (this);
+}
+
+void Graph::changeGraph (bool create)
+{
+    clearSelection();
+
+    for (int slot = 0; slot < maximumPoints; ++slot)
+    {
+        if (create)
+            points.push_back (std::make_unique<GraphState> (processor, *this, handleSize, slot == 0));
+
+        auto& state = *points[(size_t)slot];
+        juce::Component* handles[] = {&state.node, &state.curve1, &state.curve2};
+        if (!create)
+            for (auto* handle : handles)
+                handle->removeComponentListener (this);
+
+        const auto parameter = [this, slot] (const char* field)
+        { return parameters.getParameter (id::point (slot, field)); };
+        state.node.resetAttachments (parameter (id::pointNodeX), parameter (id::pointNodeY),
+                                     parameter (id::pointEnabled));
+        state.curve1.resetAttachments (parameter (id::pointCurve1X), parameter (id::pointCurve1Y),
+                                       parameter (id::pointType), parameter (id::pointEnabled));
+        state.curve2.resetAttachments (parameter (id::pointCurve2X), parameter (id::pointCurve2Y),
+                                       parameter (id::pointType), parameter (id::pointEnabled));
+
+        // A node lies above its curve handles, and later points above earlier ones.
+        if (create)
+            for (auto* handle : {(juce::Component*)&state.curve2, (juce::Component*)&state.curve1,
+                                 (juce::Component*)&state.node})
+                addAndMakeVisible (handle);
+
+        state.node.sendInitialUpdates();
+        state.curve1.sendInitialUpdates();
+        state.curve2.sendInitialUpdates();
+
+        for (auto* handle : handles)
+            handle->addComponentListener (this);
+    }
+
+    setDefaultCurves();
+}
+
+//==============================================================================
+void Graph::setGridSnapping (bool shouldSnapToGrid, bool shouldSnapCurves)
+{
+    gridSnap = shouldSnapToGrid;
+    curveSnap = shouldSnapCurves;
+    for (auto& state : points)
+    {
+        state->node.gridSnap = gridSnap;
+        state->curve1.snap = state->curve2.snap = gridSnap && curveSnap;
+    }
+    refreshToolbarButtons();
+}
+
+void Graph::setPencilMode (bool on)
+{
+    pencilMode = on;
+    refreshToolbarButtons();
+}
+
+void Graph::setEraserMode (bool on)
+{
+    eraserMode = on;
+    for (auto& state : points)
+    {
+        state->node.eraser = on;
+        state->node.repaint();
+    }
+    refreshToolbarButtons();
+}
+
+void Graph::setShowToolbar (bool show)
+{
+    showToolbar = show;
+    toolbar.setVisible (show);
+}
+
+void Graph::refreshToolbarButtons()
+{
+    toolbar.showSettings();
+}
+
+void Graph::setGrid (int divisionsX, int divisionsY)
+{
+    gridX = divisionsX;
+    gridY = divisionsY;
+    for (auto& state : points)
+        for (GraphHandle* handle :
+             {(GraphHandle*)&state->node, (GraphHandle*)&state->curve1, (GraphHandle*)&state->curve2})
+            handle->setGrid (divisionsX, divisionsY);
+    renderBackground();
+    repaint();
+}
+
+void Graph::setHighlightColour (juce::Colour colour)
+{
+    visualiser.setColours (colour, visualiser.getPathColour());
+    for (auto& state : points)
+    {
+        state->node.colour = colour;
+        state->node.repaint();
+    }
+    repaintNeeded = true;
+}
+
+void Graph::setPlayPos (float position)
+{
+    if (visualiser.setPlayPos (position) && visualiser.isVisualiserOn())
+        repaintNeeded = true;
+}
+
+void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
+{
+    const bool wasOn = visualiser.isVisualiserOn();
+    if (visualiser.updateHistory (output, input, visualiserOn) || wasOn != visualiserOn)
+        repaintNeeded = true;
+}
+
+//==============================================================================
+void Graph::timerCallback()
+{
+    update();
+    if (takeRepaintRequest())
+        repaint();
+}
+
+void Graph::resized()
+{
+    visualiser.setGeometry (getWidth(), getHeight(), handleSize);
+
+    const auto width = (float)getWidth(), height = (float)getHeight();
+    const auto edge = juce::Colour (0x00ffffff), line = juce::Colour (0x1affffff);
+    const auto half = (float)handleSize / 2.0f;
+    horizontalLineGradient = juce::ColourGradient (edge, 0.0f, 0.0f, edge, width, 0.0f, false);
+    verticalLineGradient = juce::ColourGradient (edge, 0.0f, 0.0f, edge, 0.0f, height, false);
+    if (width > 0.0f && height > 0.0f)
+    {
+        horizontalLineGradient.addColour (half / width, line);
+        horizontalLineGradient.addColour ((width - half) / width, line);
+        verticalLineGradient.addColour (half / height, line);
+        verticalLineGradient.addColour ((height - half) / height, line);
+    }
+    renderBackground();
+
+    toolbar.setBounds (getWidth() - toolbarRightInset, toolbarTop, toolbarWidth, toolbarHeight);
+    setDefaultCurves();
+    calculatePath();
+}
+
+//==============================================================================
+void Graph::componentChildrenChanged (juce::Component& component)
+{
+    if (dynamic_cast<GraphPoint*> (&component) != nullptr)
+        setDefaultCurves();
+}
+
+void Graph::componentVisibilityChanged (juce::Component& component)
+{
+    if (dynamic_cast<GraphPoint*> (&component) != nullptr)
+        setDefaultCurves();
+}
+
+void Graph::componentMovedOrResized (juce::Component& component, bool, bool)
+{
+    if (dynamic_cast<GraphPoint*> (&component) != nullptr)
+        setDefaultCurves();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "graph/GraphState.h"
+#include "graph/GraphToolbar.h"
+#include "graph/GraphVisualiser.h"
+#include "graph/PositionReadout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class HalvexAudioProcessor;
+class LockFreeQueue;
+
+// The envelope editor: one node and two curve handles per point, bound to the point parameters, the path
+// through them, the grid, the playhead and the levels of the last cycle. The parameters are the model:
+// the graph draws what they hold and writes them when the user edits. Each 16 ms frame it carries out
+// pending deletions and rebuilds the path, and repaints only when something visible changed.
+class Graph : public juce::Component,
+              public juce::ComponentListener,
+              public HandleDragListener,
+              private juce::Timer
+{
+public:
+    Graph (HalvexAudioProcessor& processor, juce::AudioProcessorValueTreeState& tree);
+    ~Graph() override;
+
+    static constexpr int maximumPoints = 100;
+    static constexpr int handleSize = 28;
+    static constexpr int frameMs = 16;
+
+    // Binds every slot's handles to its parameters; `create` builds the handles first.
+    void changeGraph (bool create);
+    // Moves the control points a straight segment does not use to the middle of their segment.
+    void setDefaultCurves();
+    // Rebuilds the envelope path and the curve-handle lines from the handles.
+    void calculatePath();
+    // The frame step: selection flags, pending deletions, the path.
+    void update();
+
+    // Inserts a point centred on a graph position; returns its slot, or -1 when every slot is taken.
+    int createPoint (juce::Point<int> position);
+
+    // Tools.
+    void setGridSnapping (bool gridSnap, bool curveSnap);
+    void setPencilMode (bool on);
+    void setEraserMode (bool on);
+    void setShowToolbar (bool show);
+    void setGrid (int divisionsX, int divisionsY);
+    void setHighlightColour (juce::Colour colour);
+
+    // Forgets the rubber-band selection; done whenever points move between slots.
+    void clearSelection();
+
+    // The playhead and levels, fed by the editor's timer.
+    void setPlayPos (float position);
+    void updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
+
+    GraphState& getPoint (int slot) { return *points[(size_t)slot]; }
+    int getNumPoints() const { return (int)points.size(); }
+    GraphToolbar& getToolbar() { return toolbar; }
+    const juce::Path& getPath() const { return path; }
+    const std::vector<GraphPoint*>& getSelectedPoints() const { return selectedPoints; }
+    const std::vector<CurvePoint*>& getSelectedCurves() const { return selectedCurves; }
+    bool isPencilMode() const { return pencilMode; }
+    bool isEraserMode() const { return eraserMode; }
+    bool isGridSnapOn() const { return gridSnap; }
+    int getGridX() const { return gridX; }
+    int getGridY() const { return gridY; }
+    const GraphVisualiser& getVisualiser() const { return visualiser; }
+    const PositionReadout& getReadout() const { return readout; }
+    // Whether anything visible changed since the last call: each frame repaints only then.
+    bool takeRepaintRequest() { return std::exchange (repaintNeeded, false); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    void componentChildrenChanged (juce::Component& component) override;
+    void componentVisibilityChanged (juce::Component& component) override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    void handleDragStarted (GraphHandle& handle) override;
+    void handleDragged (GraphHandle& handle) override;
+    void handleDragEnded (GraphHandle& handle) override;
+
+private:
+    void timerCallback() override;
+
+    // Part of update: the handles' selected flags follow the selection vectors.
+    void syncSelectionFlags();
+    // Part of update: deletes the requested points and packs the rest into the lowest slots.
+    void deleteRequestedPoints();
+    void selectWithin (juce::Rectangle<float> area);
+    // Moves every selected handle but the dragged one by the dragged one's offset.
+    void moveSelection (GraphHandle& dragged);
+    void forEachSelected (const std::function<void (GraphHandle&)>& action);
+    void addSegment (juce::Path& target, int slot, juce::Point<float> to);
+    void dashHandleLines();
+    void refreshToolbarButtons();
+    void renderBackground();
+    void showReadout (GraphHandle& handle);
+
+    juce::Point<float> centreOf (const juce::Component& component) const;
+    juce::Point<float> wrapPoint() const;
+
+    HalvexAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
+
+    GraphToolbar toolbar;
+    std::vector<std::unique_ptr<GraphState>> points;
+
+    int gridX = 16, gridY = 16;
+    bool gridSnap = false, curveSnap = false, showToolbar = false, pencilMode = false, eraserMode = false;
+
+    juce::Point<float> mouseDownPosition, dragPosition;
+    juce::Rectangle<float> selectionRectangle;
+    bool showSelection = false;
+    int newPointIndex = -1;
+    bool draggingNewPoint = false;
+
+    std::vector<GraphPoint*> selectedPoints;
+    std::vector<CurvePoint*> selectedCurves;
+
+    juce::Path path, nextPath;
+    std::vector<juce::Line<float>> handleLines, nextHandleLines;
+    juce::Path dashedHandleLines;
+
+    GraphVisualiser visualiser;
+    juce::ColourGradient verticalLineGradient, horizontalLineGradient;
+    std::unique_ptr<juce::Drawable> background;
+    // The background and the grid, drawn once per size and grid.
+    juce::Image backdrop;
+    float backdropScale = 1.0f;
+
+    PositionReadout readout;
+    bool repaintNeeded = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)
+};

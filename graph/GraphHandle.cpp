@@ -1,0 +1,229 @@
+#include "graph/GraphHandle.h"
+
+#include "engine/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float glowStep = 0.15f, glowFadeStep = 0.075f, glowRest = 0.35f;
+
+// The nearest of `divisions` equal steps to a fraction of the graph, clamped to the graph.
+float snapped (double fraction, int divisions)
+{
+    if (divisions <= 0)
+        return (float)juce::jlimit (0.0, 1.0, fraction);
+    return (float)juce::jlimit (0.0, 1.0, std::round (fraction * divisions) / divisions);
+}
+
+float valueOf (const juce::RangedAudioParameter* parameter)
+{
+    return parameter != nullptr ? parameter->getValue() : 1.0f;
+}
+} // namespace
+
+GraphHandle::GraphHandle (HalvexAudioProcessor& processorToUse, HandleDragListener& dragListener,
+                          int handleSize)
+    : processor (processorToUse), listener (dragListener), size (handleSize)
+{
+    constrainer.setMinimumOnscreenAmounts (size, size, size, size);
+    setSize (size, size);
+}
+
+GraphHandle::~GraphHandle() = default;
+
+float GraphHandle::getXValue() const
+{
+    return valueOf (xParameter);
+}
+
+float GraphHandle::getYValue() const
+{
+    return valueOf (yParameter);
+}
+
+void GraphHandle::setGrid (int divisionsX, int divisionsY)
+{
+    gridX = divisionsX;
+    gridY = divisionsY;
+}
+
+juce::Point<int> GraphHandle::parentArea() const
+{
+    if (auto* parent = getParentComponent())
+        return {parent->getWidth() - size, parent->getHeight() - size};
+    return {};
+}
+
+void GraphHandle::bindPosition (juce::RangedAudioParameter* x, juce::RangedAudioParameter* y)
+{
+    setGesture (false);
+    xBinding.reset();
+    yBinding.reset();
+    xParameter = x;
+    yParameter = y;
+
+    const auto reposition = [this] (float) { repositionComponent(); };
+    if (x != nullptr)
+        xBinding = std::make_unique<juce::ParameterAttachment> (*x, reposition);
+    if (y != nullptr)
+        yBinding = std::make_unique<juce::ParameterAttachment> (*y, reposition);
+}
+
+void GraphHandle::placeAt (float x, float y)
+{
+    const auto area = parentArea();
+    moveWithin ({(int)(x * (float)area.x), (int)((1.0f - y) * (float)area.y), size, size});
+}
+
+void GraphHandle::moveWithin (juce::Rectangle<int> bounds)
+{
+    constrainer.setBoundsForComponent (this, bounds, false, false, false, false);
+}
+
+void GraphHandle::writeCorner (juce::Point<int> corner, bool asPartOfGesture)
+{
+    const auto area = parentArea();
+    if (area.x <= 0 || area.y <= 0)
+        return;
+
+    // The parameters clamp to 0..1, so a corner past an edge writes the edge.
+    writeValues ((float)corner.x / (float)area.x, 1.0f - (float)corner.y / (float)area.y, asPartOfGesture);
+}
+
+void GraphHandle::writeSnapped (juce::Point<int> corner, bool asPartOfGesture)
+{
+    const auto area = parentArea();
+    if (area.x <= 0 || area.y <= 0)
+        return;
+
+    writeValues (snapped ((double)corner.x / area.x, gridX),
+                 1.0f - snapped ((double)corner.y / area.y, gridY), asPartOfGesture);
+}
+
+void GraphHandle::writeValues (float x, float y, bool asPartOfGesture)
+{
+    for (auto [binding, value] : {std::pair{xBinding.get(), x}, std::pair{yBinding.get(), y}})
+    {
+        if (binding == nullptr)
+            continue;
+        if (asPartOfGesture)
+            binding->setValueAsPartOfGesture (value);
+        else
+            binding->setValueAsCompleteGesture (value);
+    }
+}
+
+juce::Point<int> GraphHandle::cornerCentredOn (juce::Point<int> graphPosition) const
+{
+    return graphPosition - juce::Point<int> (getWidth() / 2, getHeight() / 2);
+}
+
+//==============================================================================
+void GraphHandle::beginDrag (const juce::MouseEvent& e, const juce::String& transactionName)
+{
+    processor.beginEditTransaction (transactionName);
+    grabOffset = e.getPosition();
+    setGesture (true);
+    dragging = true;
+    listener.handleDragStarted (*this);
+}
+
+void GraphHandle::continueDrag (const juce::MouseEvent& e, bool snapToGrid, bool pinToLeftEdge)
+{
+    if (!dragging)
+        return;
+
+    auto wanted = getPosition() + e.getPosition() - grabOffset;
+    if (pinToLeftEdge)
+        wanted.x = 0;
+
+    // The offset is known before anything moves, so the rest of a selection follows this very step.
+    if (selected)
+    {
+        movedInGroup = true;
+        groupDelta = wanted - groupOrigin;
+    }
+
+    const bool hasMoved = e.getDistanceFromDragStart() != 0;
+    if (!snapToGrid || !hasMoved || selected)
+    {
+        moveWithin ({wanted.x, wanted.y, size, size});
+        writeCorner (wanted, true);
+    }
+    else
+    {
+        writeSnapped (wanted, true);
+    }
+
+    // The rest of a selection moves before the points are put in order again.
+    listener.handleDragged (*this);
+    processor.sortParamPointers (true);
+}
+
+void GraphHandle::setGesture (bool begin)
+{
+    if (begin == inGesture)
+        return;
+
+    inGesture = begin;
+    for (auto* binding : {xBinding.get(), yBinding.get()})
+    {
+        if (binding == nullptr)
+            continue;
+        if (begin)
+            binding->beginGesture();
+        else
+            binding->endGesture();
+    }
+}
+
+void GraphHandle::endDrag()
+{
+    if (!dragging)
+        return;
+
+    dragging = false;
+    setGesture (false);
+    processor.sortParamPointers (false);
+    movedInGroup = false;
+    listener.handleDragEnded (*this);
+}
+
+//==============================================================================
+void GraphHandle::mouseEnter (const juce::MouseEvent&)
+{
+    hover = true;
+    startTimer (hoverFrameMs);
+}
+
+void GraphHandle::mouseExit (const juce::MouseEvent&)
+{
+    hover = false;
+    startTimer (hoverFrameMs);
+}
+
+void GraphHandle::timerCallback()
+{
+    if (hover)
+    {
+        glow = (float)(glow + (double)glowStep);
+        if (glow >= glowRest)
+            stopTimer();
+    }
+    else
+    {
+        glow = (float)(glow - (double)glowFadeStep);
+        if (glow <= 0.0f)
+        {
+            stopTimer();
+            glow = 0.0f;
+        }
+    }
+    repaint();
+}
+
+void GraphHandle::parentSizeChanged()
+{
+    resendBindings();
+}
