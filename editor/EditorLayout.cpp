@@ -40,6 +40,7 @@ void HalvexAudioProcessorEditor::resized()
     const DesignCanvas canvas (getWidth(), getHeight());
 
     graphArea = canvas.map (design::graph);
+    graph->setBounds (graphArea);
     const std::pair<juce::Component*, juce::Rectangle<float>> placements[] = {
         {syncControl.get(), design::syncControl},
         {ampControl.get(), design::ampControl},

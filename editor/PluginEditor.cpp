@@ -50,7 +50,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
               if (safeThis != nullptr)
                   safeThis->showBackgroundIfDecoded();
           }),
-      openGL (*this)
+      toolToolbar (processorToEdit), openGL (*this)
 {
     addKeyListener (this);
 
@@ -60,6 +60,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     if (logo != nullptr)
         addAndMakeVisible (*logo);
 
+    addGraph();
     addValueControls();
     addPresetBar();
     addModeBoxes();
@@ -79,10 +80,12 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     setSize (defaultWidth, defaultHeight);
 
     resetAttachments ("A");
+    startTimer (Graph::frameMs);
 }
 
 HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
 {
+    stopTimer();
     removeKeyListener (this);
 
     // A question still open goes with the window, unanswered. The framework stops deleting a modal
@@ -91,8 +94,10 @@ HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
         if (auto* window = dynamic_cast<MessageWindow*> (getChildComponent (i)))
             delete window;
 
-    // The value controls and pictures go first, in this order; the rest follow in reverse order of
-    // declaration, attachments before the controls they bind.
+    // The graph and the value controls and pictures go first, in this order; the rest follow in reverse order
+    // of declaration, attachments before the controls they bind.
+    graphTools.reset();
+    graph.reset();
     ampControl.reset();
     resonanceControl.reset();
     cutoffControl.reset();
@@ -100,6 +105,25 @@ HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
     background.reset();
     logo.reset();
     mixControl.reset();
+}
+
+//==============================================================================
+void HalvexAudioProcessorEditor::addGraph()
+{
+    graph = std::make_shared<Graph> (audioProcessor, valueTreeState);
+    addAndMakeVisible (*graph);
+    graph->setGrid (audioProcessor.gridX, audioProcessor.gridY);
+
+    // The tool toolbar shows inside the settings menu, not in the window itself.
+    graphTools = std::make_unique<GraphTools> (audioProcessor, *graph, toolToolbar);
+    graphTools->applyStoredSettings();
+}
+
+void HalvexAudioProcessorEditor::timerCallback()
+{
+    graph->setPlayPos (audioProcessor.playPosition.load());
+    graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue,
+                          audioProcessor.visualiser != 0.0f);
 }
 
 //==============================================================================
@@ -150,8 +174,8 @@ void HalvexAudioProcessorEditor::addPresetBar()
                                const juce::String& yes, const juce::String& no, std::function<void()> onYes)
                        { askToConfirm (title, message, yes, no, std::move (onYes)); });
                });
-    addButton (undoButton, "Undo", [this] { audioProcessor.undoManager.undo(); });
-    addButton (redoButton, "Redo", [this] { audioProcessor.undoManager.redo(); });
+    addButton (undoButton, "Undo", [this] { undoEdit (false); });
+    addButton (redoButton, "Redo", [this] { undoEdit (true); });
     addButton (previousPresetButton, "Last Preset",
                [this] { audioProcessor.presetManager->loadPreviousPreset(); });
     addButton (nextPresetButton, "Next Preset", [this] { audioProcessor.presetManager->loadNextPreset(); });
@@ -231,6 +255,7 @@ void HalvexAudioProcessorEditor::resetAttachments (juce::String graphName)
     if (logo != nullptr)
         logo->setVisible (true);
     currentGraphName = graphName;
+    graph->setHighlightColour (ColourScheme::graphAccent);
 
     for (auto* control : {ampControl.get(), resonanceControl.get(), mixControl.get(), cutoffControl.get()})
         control->resetAttachments();
@@ -301,14 +326,14 @@ bool HalvexAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Co
 
     if (isLetter (key, 'Z') && hasExactly (modifiers, command))
     {
-        undoFromKeyboard (false);
+        undoEdit (false);
         return true;
     }
 
     if ((isLetter (key, 'Y') && hasExactly (modifiers, command)) ||
         (isLetter (key, 'Z') && hasExactly (modifiers, command | shift)))
     {
-        undoFromKeyboard (true);
+        undoEdit (true);
         return true;
     }
 
@@ -320,14 +345,8 @@ bool HalvexAudioProcessorEditor::keyStateChanged (bool, juce::Component*)
     return false;
 }
 
-void HalvexAudioProcessorEditor::undoFromKeyboard (bool redo)
+void HalvexAudioProcessorEditor::undoEdit (bool redo)
 {
-    // An undo rewrites many parameters at once; the audio passes through untouched meanwhile. A processor
-    // not prepared yet stays unprepared.
-    const bool wasReady = audioProcessor.graphReady.exchange (false);
-    if (redo)
-        audioProcessor.undoManager.redo();
-    else
-        audioProcessor.undoManager.undo();
-    audioProcessor.graphReady = wasReady;
+    audioProcessor.undoEdit (redo);
+    graph->clearSelection();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "editor/BackgroundPicture.h"
+#include "editor/GraphTools.h"
 #include "editor/OpenGLRendering.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
+#include "graph/Graph.h"
+#include "graph/GraphMenuToolbar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +18,9 @@ class HalvexAudioProcessor;
 // buttons and the envelope graph, laid out on a 3840 x 1280 design canvas scaled to the window. It holds no
 // audio state: every value it shows is read back from the processor, so a closed and reopened window shows
 // the same settings.
-class HalvexAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::KeyListener
+class HalvexAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::KeyListener,
+                                   private juce::Timer
 {
 public:
     HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
@@ -35,6 +40,8 @@ public:
 
     // The area the envelope graph takes, in window pixels.
     juce::Rectangle<int> getGraphArea() const { return graphArea; }
+    Graph& getGraph() { return *graph; }
+    GraphMenuToolbar& getToolToolbar() { return toolToolbar; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
     // The background picture arrives a moment after the window opens; painting off screen waits for it.
     void finishLoadingBackground();
@@ -47,8 +54,12 @@ private:
     void showBackgroundIfDecoded();
     void askToConfirm (const juce::String& title, const juce::String& message, const juce::String& yesText,
                        const juce::String& noText, std::function<void()> onYes);
-    void undoFromKeyboard (bool redo);
+    // Steps through the user's edits; a selection in the graph would no longer hold what the user chose.
+    void undoEdit (bool redo);
+    // Hands the play position and the new levels to the graph.
+    void timerCallback() override;
 
+    void addGraph();
     void addValueControls();
     void addPresetBar();
     void addModeBoxes();
@@ -65,6 +76,10 @@ private:
     std::unique_ptr<juce::DrawableImage> background;
     std::unique_ptr<juce::Drawable> logo;
     juce::Rectangle<int> graphArea;
+    std::shared_ptr<Graph> graph;
+    // The tool buttons of the settings menu.
+    GraphMenuToolbar toolToolbar;
+    std::unique_ptr<GraphTools> graphTools;
 
     std::unique_ptr<SliderAutomation> syncControl, ampControl, resonanceControl, cutoffControl, mixControl;
 

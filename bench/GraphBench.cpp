@@ -1,0 +1,115 @@
+#include "engine/PluginProcessor.h"
+#include "graph/Graph.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+// What one frame of the envelope graph costs the host, in software rendering at the window's default size:
+// the frame step and, when something changed, the paint of the graph with its handles.
+namespace
+{
+constexpr int width = 663, height = 287;
+constexpr int levelRow = 256;
+
+// 100 points, every segment cubic, its control points inside the segment.
+void drawHundredCubicPoints (HalvexAudioProcessor& processor)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto x = (float)i / 100.0f, next = (float)(i + 1) / 100.0f;
+        const auto set = [&] (const char* field, float value)
+        {
+            auto* parameter = processor.parameters.getParameter (juce::String (i) + field);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+        set ("en", 1.0f);
+        set ("nodeX", x);
+        set ("nodeY", i % 2 == 0 ? 0.15f : 0.85f);
+        set ("cve1X", x + (next - x) / 3.0f);
+        set ("cve1Y", 0.95f);
+        set ("cve2X", x + 2.0f * (next - x) / 3.0f);
+        set ("cve2Y", 0.05f);
+        set ("cType", 2.0f);
+    }
+}
+
+struct GraphFrames
+{
+    GraphFrames()
+    {
+        processor.prepareToPlay (48000.0, 512);
+        drawHundredCubicPoints (processor);
+        graph = std::make_unique<Graph> (processor, processor.parameters);
+        graph->setSize (width, height);
+        graph->setHighlightColour (juce::Colour (0xffe9166b));
+        graph->update();
+        graph->takeRepaintRequest();
+    }
+
+    // One frame as the timers run it: the editor's hand-over, the graph's step, the paint if needed.
+    bool frame (bool playing)
+    {
+        if (playing)
+        {
+            position = position + 0.005f >= 1.0f ? 0.0f : position + 0.005f;
+            for (auto* queue : {&processor.outputLevelQueue, &processor.inputLevelQueue})
+            {
+                float row[levelRow];
+                for (int i = 0; i < levelRow; ++i)
+                    row[i] = 0.5f + 0.4f * std::sin ((float)i * 0.1f + position * 6.0f);
+                queue->push (row, levelRow);
+            }
+        }
+        graph->setPlayPos (position);
+        graph->updateHistory (&processor.outputLevelQueue, &processor.inputLevelQueue, true);
+        graph->update();
+        if (!graph->takeRepaintRequest())
+            return false;
+
+        juce::Graphics g (image);
+        graph->paintEntireComponent (g, true);
+        return true;
+    }
+
+    HalvexAudioProcessor processor;
+    std::unique_ptr<Graph> graph;
+    juce::Image image{juce::Image::ARGB, width, height, true};
+    float position = 0.0f;
+};
+
+void playingFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    for (int i = 0; i < 8; ++i) // a full level history first
+        frames.frame (true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (frames.frame (true));
+}
+
+void stoppedFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    frames.frame (true);
+    frames.frame (false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (frames.frame (false));
+}
+
+BENCHMARK (playingFrame)
+    ->Name ("graph frame, 100 cubic points, playing, 663 x 287")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (stoppedFrame)
+    ->Name ("graph frame, 100 cubic points, stopped and unchanged")
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

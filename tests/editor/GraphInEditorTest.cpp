@@ -1,0 +1,115 @@
+#include "editor/EditorFixture.h"
+#include "graph/GraphFixture.h"
+#include "graph/GraphMenuToolbar.h"
+#include "state/SettingsStore.h"
+
+// The graph inside the window: its place, the stored tools, the two toolbars and the editor's timer.
+
+using testing_support::runMessageLoop;
+
+TEST_F (EditorTest, GraphTakesItsAreaAndAppliesTheStoredTools)
+{
+    EXPECT_EQ (editor->getGraph().getBounds(), juce::Rectangle<int> (331, 42, 663, 287));
+
+    processor->eraser = 1.0f;
+    processor->pencil = 1.0f;
+    processor->showToolbar = 1.0f;
+    processor->curveSnap = 1.0f;
+    editor = openEditor();
+
+    auto& graph = editor->getGraph();
+    EXPECT_TRUE (graph.isEraserMode());
+    EXPECT_TRUE (graph.isPencilMode());
+    EXPECT_TRUE (graph.getToolbar().isVisible());
+    // A stored eraser works on the nodes from the first click.
+    EXPECT_TRUE (graph.getPoint (3).node.eraser);
+    EXPECT_TRUE (graph.getPoint (3).curve1.snap);
+    for (auto* toolbarButton : {&graph.getToolbar().eraserButton, &editor->getToolToolbar().eraserButton,
+                                &graph.getToolbar().curveSnapButton, &editor->getToolToolbar().pencilButton})
+        EXPECT_TRUE (toolbarButton->getToggleState());
+}
+
+TEST_F (EditorTest, FloatingToolbarClicksReachTheGraphThroughTheMenuToolbar)
+{
+    auto& graph = editor->getGraph();
+    auto& floating = graph.getToolbar();
+    auto& menu = editor->getToolToolbar();
+    const auto storedEraser = [this]
+    { return processor->settings->getBoolValue (SettingsStore::eraserKey, false); };
+
+    floating.eraserButton.triggerClick();
+    runMessageLoop (30);
+    EXPECT_TRUE (graph.isEraserMode());
+    EXPECT_TRUE (menu.eraserButton.getToggleState());
+    EXPECT_TRUE (storedEraser());
+
+    floating.eraserButton.triggerClick();
+    runMessageLoop (30);
+    EXPECT_FALSE (graph.isEraserMode());
+    EXPECT_FALSE (menu.eraserButton.getToggleState());
+    EXPECT_FALSE (storedEraser());
+
+    // Curve snap on the floating toolbar brings grid snap with it; on the menu toolbar it does not.
+    processor->snap = 0.0f;
+    graph.setGridSnapping (false, false);
+    menu.curveSnapButton.triggerClick();
+    runMessageLoop (30);
+    EXPECT_FALSE (graph.isGridSnapOn());
+    EXPECT_FALSE (graph.getPoint (1).curve1.snap);
+    menu.curveSnapButton.triggerClick();
+    runMessageLoop (30);
+
+    floating.curveSnapButton.triggerClick();
+    runMessageLoop (30);
+    EXPECT_TRUE (graph.isGridSnapOn());
+    EXPECT_TRUE (menu.gridSnapButton.getToggleState());
+    EXPECT_TRUE (graph.getPoint (1).curve1.snap);
+}
+
+TEST_F (EditorTest, GraphIsDrawableBeforeTheAudioStarts)
+{
+    // A Standalone without an audio device never prepares the processor.
+    ASSERT_FALSE (processor->graphReady);
+    auto& graph = editor->getGraph();
+    const auto before = graph.getPath();
+
+    graph.mouseDoubleClick (mouseAt (graph, {400.0f, 60.0f}, {400.0f, 60.0f}, 2));
+    runMessageLoop (50);
+
+    EXPECT_FALSE (processor->graphReady);
+    EXPECT_FALSE (graph.getPath() == before);
+    int visibleNodes = 0;
+    for (int slot = 0; slot < graph.getNumPoints(); ++slot)
+        visibleNodes += graph.getPoint (slot).node.isVisible() ? 1 : 0;
+    EXPECT_EQ (visibleNodes, 3); // the default ramp's two points and the new one
+}
+
+TEST_F (EditorTest, UndoButtonRestoresTheGraphAndForgetsTheSelection)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto& graph = editor->getGraph();
+    runMessageLoop (50);
+    processor->undoManager.clearUndoHistory();
+    const auto before = allValues (*processor);
+
+    graph.mouseDown (mouseAt (graph, {1.0f, 1.0f}, {1.0f, 1.0f}));
+    graph.mouseDrag (mouseAt (graph, {660.0f, 280.0f}, {1.0f, 1.0f}));
+    graph.mouseUp (mouseAt (graph, {660.0f, 280.0f}, {1.0f, 1.0f}));
+    graph.update();
+    ASSERT_FALSE (graph.getSelectedPoints().empty());
+
+    graph.mouseDoubleClick (mouseAt (graph, {200.0f, 60.0f}, {200.0f, 60.0f}, 2));
+    child<juce::Button> ("Undo").triggerClick();
+    runMessageLoop (30);
+
+    EXPECT_EQ (allValues (*processor), before);
+    EXPECT_TRUE (graph.getSelectedPoints().empty());
+    EXPECT_TRUE (processor->graphReady);
+}
+
+TEST_F (EditorTest, TimerHandsThePlayPositionToTheGraph)
+{
+    processor->playPosition = 0.3f;
+    runMessageLoop (60);
+    EXPECT_FLOAT_EQ (editor->getGraph().getVisualiser().getPlayPosition(), 0.3f);
+}
