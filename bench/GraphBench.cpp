@@ -45,15 +45,17 @@ struct GraphFrames
         graph->setSize (width, height);
         graph->setHighlightColour (juce::Colour (0xffe9166b));
         graph->update();
-        graph->takeRepaintRequest();
+        graph->takeRepaintArea();
     }
 
-    // One frame as the timers run it: the editor's hand-over, the graph's step, the paint if needed.
-    bool frame (bool playing)
+    // One frame as the timers run it: the editor's hand-over, the graph's step, the paint if needed. While
+    // playing the position moves on; a new row of levels arrives once a cycle.
+    bool frame (bool playing, bool newLevels = false)
     {
         if (playing)
-        {
             position = position + 0.005f >= 1.0f ? 0.0f : position + 0.005f;
+        if (newLevels)
+        {
             for (auto* queue : {&processor.outputLevelQueue, &processor.inputLevelQueue})
             {
                 float row[levelRow];
@@ -65,10 +67,13 @@ struct GraphFrames
         graph->setPlayPos (position);
         graph->updateHistory (&processor.outputLevelQueue, &processor.inputLevelQueue, true);
         graph->update();
-        if (!graph->takeRepaintRequest())
+        const auto area = graph->takeRepaintArea();
+        if (area.isEmpty())
             return false;
 
+        // As a repaint of that area would: clipped to it, the graph and every handle within it.
         juce::Graphics g (image);
+        g.reduceClipRegion (area);
         graph->paintEntireComponent (g, true);
         return true;
     }
@@ -79,13 +84,56 @@ struct GraphFrames
     float position = 0.0f;
 };
 
+// The default cycle, an eighth note at 120 bpm, lasts 250 ms: a new row of levels every 15th frame.
+constexpr int framesPerCycle = 15;
+
+GraphFrames& withFullHistory (GraphFrames& frames)
+{
+    for (int i = 0; i < 8; ++i)
+        frames.frame (true, true);
+    return frames;
+}
+
 void playingFrame (benchmark::State& state)
 {
     GraphFrames frames;
-    for (int i = 0; i < 8; ++i) // a full level history first
-        frames.frame (true);
+    withFullHistory (frames);
+    int count = 0;
     for (auto _ : state)
+        benchmark::DoNotOptimize (frames.frame (true, ++count % framesPerCycle == 0));
+}
+
+void fullFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    withFullHistory (frames);
+    for (auto _ : state)
+    {
+        frames.frame (true);
+        juce::Graphics g (frames.image);
+        frames.graph->paintEntireComponent (g, true);
+    }
+}
+
+void newLevelsFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    withFullHistory (frames);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (frames.frame (true, true));
+}
+
+void editedFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    withFullHistory (frames);
+    auto* parameter = frames.processor.parameters.getParameter ("50nodeY");
+    int count = 0;
+    for (auto _ : state)
+    {
+        parameter->setValueNotifyingHost ((float)(++count % 2) * 0.5f + 0.2f);
         benchmark::DoNotOptimize (frames.frame (true));
+    }
 }
 
 void stoppedFrame (benchmark::State& state)
@@ -99,6 +147,15 @@ void stoppedFrame (benchmark::State& state)
 
 BENCHMARK (playingFrame)
     ->Name ("graph frame, 100 cubic points, playing, 663 x 287")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (fullFrame)
+    ->Name ("graph frame, 100 cubic points, playing, whole graph repainted")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (newLevelsFrame)
+    ->Name ("graph frame, 100 cubic points, playing, with a new cycle of levels")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (editedFrame)
+    ->Name ("graph frame, 100 cubic points, playing, while a point moves")
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (stoppedFrame)
     ->Name ("graph frame, 100 cubic points, stopped and unchanged")

@@ -122,23 +122,21 @@ void CurvePoint::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
     const auto inset = (int)(w / 3.5);
-    const juce::Rectangle<float> dot ((float)inset, (float)inset, (float)juce::jmax (0, w - 2 * inset),
-                                      (float)juce::jmax (0, h - 2 * inset));
 
     g.setColour (colour);
     if (isActive())
     {
-        g.fillEllipse (dot);
+        drawDot (g, inset, colour);
         if (selected)
         {
             g.setColour (juce::Colours::white);
-            g.drawEllipse (dot, selectedOutline);
+            g.drawEllipse (dotArea (inset), selectedOutline);
         }
     }
     else if (getCurveType() >= curveIndex - 1)
     {
         g.setColour (colour.withAlpha (inactiveAlpha));
-        g.fillEllipse (dot);
+        drawDot (g, inset, colour.withAlpha (inactiveAlpha));
     }
 
     if (getGlow() > 0.0f)

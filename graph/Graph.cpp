@@ -142,28 +142,44 @@ void Graph::setHighlightColour (juce::Colour colour)
         state->node.colour = colour;
         state->node.repaint();
     }
+    layerDirty = true;
     repaintNeeded = true;
 }
 
 void Graph::setPlayPos (float position)
 {
-    if (visualiser.setPlayPos (position) && visualiser.isVisualiserOn())
-        repaintNeeded = true;
+    if (!visualiser.setPlayPos (position) || !visualiser.isVisualiserOn())
+        return;
+
+    // Only the strips around the old and the new playhead change.
+    const auto strips = visualiser.getHighlightArea();
+    repaintArea.add (strips);
+    repaintArea.add (lastHighlight);
+    lastHighlight = strips;
 }
 
 void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
 {
-    const bool wasOn = visualiser.isVisualiserOn();
-    if (visualiser.updateHistory (output, input, visualiserOn) || wasOn != visualiserOn)
+    if (visualiser.updateHistory (output, input, visualiserOn))
+    {
+        layerDirty = true;
         repaintNeeded = true;
+    }
 }
 
 //==============================================================================
+juce::RectangleList<int> Graph::takeRepaintArea()
+{
+    if (std::exchange (repaintNeeded, false))
+        repaintArea = getLocalBounds();
+    return std::exchange (repaintArea, {});
+}
+
 void Graph::timerCallback()
 {
     update();
-    if (takeRepaintRequest())
-        repaint();
+    for (const auto& area : takeRepaintArea())
+        repaint (area);
 }
 
 void Graph::resized()

@@ -72,8 +72,8 @@ public:
     int getGridY() const { return gridY; }
     const GraphVisualiser& getVisualiser() const { return visualiser; }
     const PositionReadout& getReadout() const { return readout; }
-    // Whether anything visible changed since the last call: each frame repaints only then.
-    bool takeRepaintRequest() { return std::exchange (repaintNeeded, false); }
+    // What changed visibly since the last call, in graph pixels: each frame repaints only that.
+    juce::RectangleList<int> takeRepaintArea();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -105,6 +105,10 @@ private:
     void dashHandleLines();
     void refreshToolbarButtons();
     void renderBackground();
+    void renderLayer();
+    void renderPathMask();
+    void colourHighlight (const juce::RectangleList<int>& strips);
+    juce::Image makeLayer (juce::Image::PixelFormat format) const;
     void showReadout (GraphHandle& handle);
 
     juce::Point<float> centreOf (const juce::Component& component) const;
@@ -135,9 +139,13 @@ private:
     GraphVisualiser visualiser;
     juce::ColourGradient verticalLineGradient, horizontalLineGradient;
     std::unique_ptr<juce::Drawable> background;
-    // The background and the grid, drawn once per size and grid.
-    juce::Image backdrop;
-    float backdropScale = 1.0f;
+    // The picture in layers kept from frame to frame: the background and grid (redrawn for a new size or
+    // grid), with the levels and handle lines over it (redrawn when they change), and the envelope's
+    // outline (redrawn when the envelope changes), through which each frame pours the playhead colours.
+    juce::Image backdrop, layer, lines, pathMask, highlight;
+    float renderScale = 1.0f;
+    bool layerDirty = true, linesDirty = true, pathMaskDirty = true;
+    juce::RectangleList<int> lastHighlight, repaintArea;
 
     PositionReadout readout;
     bool repaintNeeded = true;

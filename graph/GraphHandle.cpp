@@ -3,6 +3,8 @@
 #include "engine/PluginProcessor.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace
 {
@@ -14,6 +16,28 @@ float snapped (double fraction, int divisions)
     if (divisions <= 0)
         return (float)juce::jlimit (0.0, 1.0, fraction);
     return (float)juce::jlimit (0.0, 1.0, std::round (fraction * divisions) / divisions);
+}
+
+// Pictures of dots by colour, size, inset and pixel density. Message thread only; a handful of entries.
+juce::Image dotPicture (juce::Colour colour, int width, int height, int inset, float scale)
+{
+    using Key = std::tuple<juce::uint32, int, int, int, int>;
+    static std::map<Key, juce::Image> pictures;
+
+    const Key key{colour.getARGB(), width, height, inset, juce::roundToInt (scale * 100.0f)};
+    if (auto found = pictures.find (key); found != pictures.end())
+        return found->second;
+
+    juce::Image picture (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float)width * scale)),
+                         juce::jmax (1, juce::roundToInt ((float)height * scale)), true);
+    {
+        juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setColour (colour);
+        g.fillEllipse ((float)inset, (float)inset, (float)juce::jmax (0, width - 2 * inset),
+                       (float)juce::jmax (0, height - 2 * inset));
+    }
+    return pictures[key] = picture;
 }
 
 float valueOf (const juce::RangedAudioParameter* parameter)
@@ -28,6 +52,8 @@ GraphHandle::GraphHandle (HalvexAudioProcessor& processorToUse, HandleDragListen
 {
     constrainer.setMinimumOnscreenAmounts (size, size, size, size);
     setSize (size, size);
+    // Everything a handle draws lies inside it; a graph repaints hundreds of them per frame.
+    setPaintingIsUnclipped (true);
 }
 
 GraphHandle::~GraphHandle() = default;
@@ -188,6 +214,22 @@ void GraphHandle::endDrag()
     processor.sortParamPointers (false);
     movedInGroup = false;
     listener.handleDragEnded (*this);
+}
+
+juce::Rectangle<float> GraphHandle::dotArea (int inset) const
+{
+    return {(float)inset, (float)inset, (float)juce::jmax (0, getWidth() - 2 * inset),
+            (float)juce::jmax (0, getHeight() - 2 * inset)};
+}
+
+void GraphHandle::drawDot (juce::Graphics& g, int inset, juce::Colour colour) const
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto picture = dotPicture (colour, getWidth(), getHeight(), inset, scale);
+    if (scale == 1.0f)
+        g.drawImageAt (picture, 0, 0);
+    else
+        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
 //==============================================================================

@@ -70,6 +70,11 @@ protected:
     // Re-sends the current values of the bindings that place the handle.
     virtual void resendBindings() = 0;
 
+    // The round dot inset the given number of pixels from every edge, in a colour. Drawn from a picture
+    // shared by every handle that looks the same: a graph repaints a few hundred of them every frame.
+    void drawDot (juce::Graphics& g, int inset, juce::Colour colour) const;
+    juce::Rectangle<float> dotArea (int inset) const;
+
     void bindPosition (juce::RangedAudioParameter* x, juce::RangedAudioParameter* y);
     juce::ParameterAttachment* getXBinding() const { return xBinding.get(); }
     juce::ParameterAttachment* getYBinding() const { return yBinding.get(); }

@@ -20,11 +20,10 @@ void Graph::renderBackground()
     }
 
     // Drawn at the screen's pixel density, so that it stays sharp on a scaled display.
-    backdropScale = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
-    backdrop = juce::Image (juce::Image::RGB, juce::roundToInt ((float)width * backdropScale),
-                            juce::roundToInt ((float)height * backdropScale), false);
+    renderScale = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
+    backdrop = makeLayer (juce::Image::RGB);
     juce::Graphics g (backdrop);
-    g.addTransform (juce::AffineTransform::scale (backdropScale));
+    g.addTransform (juce::AffineTransform::scale (renderScale));
 
     g.fillAll (graphFill);
     if (background != nullptr)
@@ -49,23 +48,64 @@ void Graph::renderBackground()
         const auto x = (float)(half + i * xStep);
         g.drawLine (x, 0.0f, x, (float)height, 1.0f);
     }
+    layerDirty = linesDirty = true;
+}
+
+juce::Image Graph::makeLayer (juce::Image::PixelFormat format) const
+{
+    return juce::Image (format, juce::jmax (1, juce::roundToInt ((float)getWidth() * renderScale)),
+                        juce::jmax (1, juce::roundToInt ((float)getHeight() * renderScale)), true);
+}
+
+void Graph::renderLayer()
+{
+    // What changes only with the envelope's handles, the levels or the size: the background and grid, the
+    // levels of the last cycle and the dashed curve-handle lines.
+    layer = makeLayer (juce::Image::RGB);
+    juce::Graphics g (layer);
+    if (backdrop.isValid())
+        g.drawImageAt (backdrop, 0, 0);
+    g.addTransform (juce::AffineTransform::scale (renderScale));
+
+    visualiser.drawLevels (g);
+
+    if (linesDirty || !lines.isValid())
+    {
+        lines = makeLayer (juce::Image::ARGB);
+        juce::Graphics linesGraphics (lines);
+        linesGraphics.addTransform (juce::AffineTransform::scale (renderScale));
+        linesGraphics.setColour (ColourScheme::accent);
+        linesGraphics.strokePath (dashedHandleLines, juce::PathStrokeType (1.0f));
+        linesDirty = false;
+    }
+    if (!dashedHandleLines.isEmpty())
+        g.drawImageTransformed (lines, juce::AffineTransform::scale (1.0f / renderScale));
+    layerDirty = false;
+}
+
+void Graph::renderPathMask()
+{
+    // The envelope in its plain colour; its alpha is also the mask through which the playhead colours are
+    // poured where they differ from the plain colour.
+    pathMask = makeLayer (juce::Image::ARGB);
+    juce::Graphics g (pathMask);
+    g.addTransform (juce::AffineTransform::scale (renderScale));
+    g.setColour (visualiser.getPathColour());
+    g.strokePath (path, GraphVisualiser::pathStroke());
+    pathMaskDirty = false;
 }
 
 void Graph::paint (juce::Graphics& g)
 {
-    if (backdrop.isValid())
-    {
-        if (backdropScale == 1.0f)
-            g.drawImageAt (backdrop, 0, 0);
-        else
-            g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / backdropScale));
-    }
-    else
-    {
-        g.fillAll (graphFill);
-    }
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    if (layerDirty || !layer.isValid())
+        renderLayer();
+    if (pathMaskDirty || !pathMask.isValid())
+        renderPathMask();
 
-    visualiser.drawLevels (g);
+    const auto toGraph = juce::AffineTransform::scale (1.0f / renderScale);
+    g.drawImageTransformed (layer, toGraph);
 
     if (showSelection)
     {
@@ -73,11 +113,51 @@ void Graph::paint (juce::Graphics& g)
         g.fillRect (selectionRectangle);
     }
 
-    if (!dashedHandleLines.isEmpty())
+    const auto highlighted = visualiser.getHighlightArea();
     {
-        g.setColour (ColourScheme::accent);
-        g.strokePath (dashedHandleLines, juce::PathStrokeType (1.0f));
+        const juce::Graphics::ScopedSaveState saved (g);
+        for (const auto& strip : highlighted)
+            g.excludeClipRegion (strip);
+        g.drawImageTransformed (pathMask, toGraph);
     }
+    if (!highlighted.isEmpty())
+    {
+        colourHighlight (highlighted);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (highlighted);
+        g.drawImageTransformed (highlight, toGraph);
+    }
+}
 
-    visualiser.strokePath (g, path);
+void Graph::colourHighlight (const juce::RectangleList<int>& strips)
+{
+    // The path's pixels within the strips in the playhead colours, column by column: the same as filling
+    // the outline with the playhead gradient, at a fraction of the cost of clipping to the outline.
+    if (highlight.getBounds() != pathMask.getBounds())
+        highlight = juce::Image (juce::Image::ARGB, pathMask.getWidth(), pathMask.getHeight(), true);
+
+    const juce::Image::BitmapData outline (pathMask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData coloured (highlight, juce::Image::BitmapData::writeOnly);
+    const auto& gradient = visualiser.getPlayheadGradient();
+    const auto start = gradient.point1.x, length = gradient.point2.x - gradient.point1.x;
+
+    for (const auto& strip : strips)
+    {
+        const auto area = (strip.toFloat() * renderScale)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (pathMask.getBounds());
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto position = length > 0.0f ? (((float)x + 0.5f) / renderScale - start) / length : 0.0f;
+            const auto colour =
+                gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double)position)).getPixelARGB();
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                auto pixel = colour;
+                pixel.multiplyAlpha (
+                    reinterpret_cast<const juce::PixelARGB*> (outline.getPixelPointer (x, y))->getAlpha());
+                *reinterpret_cast<juce::PixelARGB*> (coloured.getPixelPointer (x, y)) = pixel;
+            }
+        }
+    }
 }

@@ -100,6 +100,7 @@ void Graph::calculatePath()
     if (nextPath != path)
     {
         path.swapWithPath (nextPath);
+        pathMaskDirty = true;
         repaintNeeded = true;
     }
 
@@ -107,6 +108,7 @@ void Graph::calculatePath()
     {
         handleLines.swap (nextHandleLines);
         dashHandleLines();
+        layerDirty = linesDirty = true;
         repaintNeeded = true;
     }
 }

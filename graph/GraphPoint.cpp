@@ -136,11 +136,11 @@ void GraphPoint::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
     const auto inset = w / 4;
-    const juce::Rectangle<float> dot ((float)inset, (float)inset, (float)juce::jmax (0, w - 2 * inset),
-                                      (float)juce::jmax (0, h - 2 * inset));
+    const auto dot = dotArea (inset);
 
-    g.setColour (eraser && isHovering() ? colour.withAlpha (erasingAlpha) : colour);
-    g.fillEllipse (dot);
+    const auto fill = eraser && isHovering() ? colour.withAlpha (erasingAlpha) : colour;
+    drawDot (g, inset, fill);
+    g.setColour (fill);
 
     if (selected)
     {

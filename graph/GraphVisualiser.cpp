@@ -1,5 +1,7 @@
 #include "graph/GraphVisualiser.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float levelCornerRadius = 10.0f;
@@ -186,13 +188,60 @@ void GraphVisualiser::drawLevels (juce::Graphics& g) const
     drawLevel (outputLine, outputFill, highlightColour.withAlpha (outputLevelAlpha));
 }
 
-void GraphVisualiser::strokePath (juce::Graphics& g, const juce::Path& path) const
+juce::RectangleList<int> GraphVisualiser::getHighlightArea() const
+{
+    juce::RectangleList<int> area;
+    if (!visualiserOn || width <= 0 || height <= 0)
+        return area;
+
+    // A couple of pixels round each strip for the edges' smoothing.
+    constexpr int margin = 2;
+    const auto half = (float)handleSize * 0.5f;
+    const auto toX = [this, half] (float position) { return half + position * ((float)width - 2.0f * half); };
+    const auto addStrip = [&] (float from, float to)
+    {
+        const auto left = juce::jmax (0, (int)std::floor (from) - margin);
+        const auto right = juce::jmin (width, (int)std::ceil (to) + margin);
+        if (right > left)
+            area.add ({left, 0, right - left, height});
+    };
+
+    const auto start = playPosition - tailLength, end = playPosition + leadLength;
+    // Beyond the outermost node centres the path takes the colour at the ends, which the wrapped tail
+    // or lead may have reached.
+    if (start < 0.0f)
+    {
+        addStrip (toX (start + 1.0f), (float)width);
+        addStrip (0.0f, toX (end));
+    }
+    else if (end > 1.0f)
+    {
+        addStrip (toX (start), (float)width);
+        addStrip (0.0f, toX (end - 1.0f));
+    }
+    else
+    {
+        addStrip (toX (start), toX (end));
+    }
+    return area;
+}
+
+juce::PathStrokeType GraphVisualiser::pathStroke()
+{
+    return {envelopeStrokeThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
+}
+
+void GraphVisualiser::applyPathFill (juce::Graphics& g) const
 {
     if (visualiserOn)
         g.setGradientFill (playheadGradient);
     else
         g.setColour (pathColour);
+}
 
-    g.strokePath (path, juce::PathStrokeType (envelopeStrokeThickness, juce::PathStrokeType::curved,
-                                              juce::PathStrokeType::rounded));
+void GraphVisualiser::strokePath (juce::Graphics& g, const juce::Path& path) const
+{
+    applyPathFill (g);
+
+    g.strokePath (path, pathStroke());
 }

@@ -27,6 +27,14 @@ public:
 
     void drawLevels (juce::Graphics& g) const;
     void strokePath (juce::Graphics& g, const juce::Path& path) const;
+    // Where the path's colour differs from the plain path colour: full-height strips around the playhead
+    // and its tail (empty with the visualiser off).
+    juce::RectangleList<int> getHighlightArea() const;
+
+    // How the envelope's path is stroked.
+    static juce::PathStrokeType pathStroke();
+    // The fill strokePath uses: the playhead gradient with the visualiser on, the plain path colour off.
+    void applyPathFill (juce::Graphics& g) const;
 
     float getPlayPosition() const { return playPosition; }
     bool isVisualiserOn() const { return visualiserOn; }

@@ -121,3 +121,33 @@ TEST_F (GraphTest, ReadoutShowsWhileAHandleIsDragged)
     node.mouseUp (mouseAt (node, downAt, downAt));
     EXPECT_FALSE (readout.isVisible());
 }
+
+TEST_F (GraphTest, FramesRepaintOnlyWhatChanged)
+{
+    graph->updateHistory (nullptr, nullptr, true);
+    graph->update();
+    graph->takeRepaintArea();
+
+    // Stopped and unchanged: nothing to repaint.
+    graph->setPlayPos (0.0f);
+    graph->update();
+    EXPECT_TRUE (graph->takeRepaintArea().isEmpty());
+
+    // A moving playhead: the strips around the old and the new position, not the whole graph.
+    graph->setPlayPos (0.5f);
+    graph->update();
+    graph->takeRepaintArea();
+    graph->setPlayPos (0.52f);
+    graph->update();
+    const auto area = graph->takeRepaintArea();
+    const auto playheadX = handle / 2 + 0.52f * (width - handle);
+    EXPECT_TRUE (area.containsPoint (juce::Point<int> ((int)playheadX, 10)));
+    EXPECT_TRUE (area.containsPoint (juce::Point<int> ((int)(playheadX - 0.19f * (width - handle)), 10)));
+    EXPECT_FALSE (area.containsPoint (juce::Point<int> ((int)(playheadX + 0.05f * (width - handle)), 10)));
+    EXPECT_FALSE (area.containsPoint (juce::Point<int> (5, 10)));
+
+    // A moved point: everything.
+    PointEditing::setPlain (processor->paramPointers[1].nodeY, 0.3f);
+    graph->update();
+    EXPECT_TRUE (graph->takeRepaintArea().containsRectangle (graph->getLocalBounds()));
+}
