@@ -43,6 +43,7 @@ struct GraphFrames
         drawHundredCubicPoints (processor);
         graph = std::make_unique<Graph> (processor, processor.parameters);
         graph->setSize (width, height);
+        graph->finishLoadingBackground();
         graph->setHighlightColour (juce::Colour (0xffe9166b));
         graph->update();
         graph->takeRepaintArea();

@@ -44,12 +44,13 @@ bool isLetter (const juce::KeyPress& key, char letter)
 HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
                                                         juce::AudioProcessorValueTreeState& tree)
     : AudioProcessorEditor (processorToEdit), audioProcessor (processorToEdit), valueTreeState (tree),
-      backgroundPicture (
-          [safeThis = juce::Component::SafePointer<HalvexAudioProcessorEditor> (this)]
-          {
-              if (safeThis != nullptr)
-                  safeThis->showBackgroundIfDecoded();
-          }),
+      backgroundPicture (BinaryData::iOS_Graph_Background_Alt_png,
+                         BinaryData::iOS_Graph_Background_Alt_pngSize,
+                         [safeThis = juce::Component::SafePointer<HalvexAudioProcessorEditor> (this)]
+                         {
+                             if (safeThis != nullptr)
+                                 safeThis->showBackgroundIfDecoded();
+                         }),
       toolToolbar (processorToEdit), openGL (*this)
 {
     addKeyListener (this);
@@ -306,6 +307,7 @@ void HalvexAudioProcessorEditor::finishLoadingBackground()
 {
     backgroundPicture.waitAndTake();
     showBackgroundIfDecoded();
+    graph->finishLoadingBackground();
 }
 
 //==============================================================================

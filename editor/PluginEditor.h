@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/BackgroundPicture.h"
 #include "editor/GraphTools.h"
 #include "editor/OpenGLRendering.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
+#include "graph/BackgroundPicture.h"
 #include "graph/Graph.h"
 #include "graph/GraphMenuToolbar.h"
 
@@ -45,7 +45,10 @@ public:
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
     // The background picture arrives a moment after the window opens; painting off screen waits for it.
     void finishLoadingBackground();
-    bool hasBackground() const { return background != nullptr && !background->getDrawableBounds().isEmpty(); }
+    bool hasBackground() const
+    {
+        return background != nullptr && !background->getDrawableBounds().isEmpty() && graph->hasBackground();
+    }
     bool hasOpenGLStarted() const { return openGL.hasStarted(); }
 
 private:

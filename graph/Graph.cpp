@@ -13,15 +13,20 @@ constexpr int toolbarRightInset = 168, toolbarTop = 30, toolbarWidth = 138, tool
 } // namespace
 
 Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& tree)
-    : processor (processorToEdit), parameters (tree), toolbar (processorToEdit)
+    : processor (processorToEdit), parameters (tree), toolbar (processorToEdit),
+      backgroundPicture (BinaryData::ScreenBackground_png, BinaryData::ScreenBackground_pngSize,
+                         [safeThis = juce::Component::SafePointer<Graph> (this)]
+                         {
+                             if (safeThis != nullptr)
+                                 safeThis->showBackgroundIfDecoded();
+                         })
 {
     changeGraph (true);
     setOpaque (true);
     setDefaultCurves();
     calculatePath();
 
-    background = juce::Drawable::createFromImageData (BinaryData::ScreenBackground_png,
-                                                      (size_t)BinaryData::ScreenBackground_pngSize);
+    showBackgroundIfDecoded();
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     // Above every handle.
     addAndMakeVisible (toolbar);
@@ -79,6 +84,27 @@ void Graph::changeGraph (bool create)
     }
 
     setDefaultCurves();
+}
+
+void Graph::showBackgroundIfDecoded()
+{
+    if (background != nullptr)
+        return;
+
+    if (const auto image = backgroundPicture.take(); image.isValid())
+    {
+        auto drawable = std::make_unique<juce::DrawableImage>();
+        drawable->setImage (image);
+        background = std::move (drawable);
+        renderBackground();
+        repaint();
+    }
+}
+
+void Graph::finishLoadingBackground()
+{
+    backgroundPicture.waitAndTake();
+    showBackgroundIfDecoded();
 }
 
 //==============================================================================
@@ -201,6 +227,14 @@ void Graph::resized()
     renderBackground();
 
     toolbar.setBounds (getWidth() - toolbarRightInset, toolbarTop, toolbarWidth, toolbarHeight);
+
+    // The handles hear of the new size only after this; the path is built from where they will be.
+    for (auto& state : points)
+    {
+        state->node.repositionComponent();
+        state->curve1.repositionComponent();
+        state->curve2.repositionComponent();
+    }
     setDefaultCurves();
     calculatePath();
 }
@@ -209,17 +243,19 @@ void Graph::resized()
 void Graph::componentChildrenChanged (juce::Component& component)
 {
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
-        setDefaultCurves();
+        curvesNeedResting = true;
 }
 
 void Graph::componentVisibilityChanged (juce::Component& component)
 {
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
-        setDefaultCurves();
+        curvesNeedResting = true;
 }
 
 void Graph::componentMovedOrResized (juce::Component& component, bool, bool)
 {
+    // The resting places follow the nodes once per frame: a preset, an undo or a sort moves every node,
+    // and placing every curve handle again for each of them would cost a hundred times the work.
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
-        setDefaultCurves();
+        curvesNeedResting = true;
 }

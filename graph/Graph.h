@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/BackgroundPicture.h"
 #include "graph/GraphState.h"
 #include "graph/GraphToolbar.h"
 #include "graph/GraphVisualiser.h"
@@ -72,6 +73,10 @@ public:
     int getGridY() const { return gridY; }
     const GraphVisualiser& getVisualiser() const { return visualiser; }
     const PositionReadout& getReadout() const { return readout; }
+    // The background picture arrives a moment after the graph opens; painting off screen waits for it.
+    void finishLoadingBackground();
+    bool hasBackground() const { return background != nullptr; }
+
     // What changed visibly since the last call, in graph pixels: each frame repaints only that.
     juce::RectangleList<int> takeRepaintArea();
 
@@ -110,6 +115,7 @@ private:
     void colourHighlight (const juce::RectangleList<int>& strips);
     juce::Image makeLayer (juce::Image::PixelFormat format) const;
     void showReadout (GraphHandle& handle);
+    void showBackgroundIfDecoded();
 
     juce::Point<float> centreOf (const juce::Component& component) const;
     juce::Point<float> wrapPoint() const;
@@ -138,6 +144,7 @@ private:
 
     GraphVisualiser visualiser;
     juce::ColourGradient verticalLineGradient, horizontalLineGradient;
+    BackgroundPicture backgroundPicture;
     std::unique_ptr<juce::Drawable> background;
     // The picture in layers kept from frame to frame: the background and grid (redrawn for a new size or
     // grid), with the levels and handle lines over it (redrawn when they change), and the envelope's
@@ -149,6 +156,7 @@ private:
 
     PositionReadout readout;
     bool repaintNeeded = true;
+    bool curvesNeedResting = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)
 };

@@ -41,6 +41,8 @@ void Graph::update()
     if (anyRequest)
         deleteRequestedPoints();
 
+    if (std::exchange (curvesNeedResting, false))
+        setDefaultCurves();
     calculatePath();
 }
 

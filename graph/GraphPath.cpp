@@ -20,6 +20,7 @@ juce::Point<float> Graph::wrapPoint() const
 
 void Graph::setDefaultCurves()
 {
+    curvesNeedResting = false;
     if (points.empty())
         return;
 

@@ -151,3 +151,17 @@ TEST_F (GraphTest, FramesRepaintOnlyWhatChanged)
     graph->update();
     EXPECT_TRUE (graph->takeRepaintArea().containsRectangle (graph->getLocalBounds()));
 }
+
+TEST_F (GraphTest, PathPassesThroughTheNodesRightAfterAResize)
+{
+    graph->setSize (width / 2, height / 2);
+    // No frame has run yet: the first paint after a resize already shows the path through the nodes.
+    const auto& path = graph->getPath();
+    juce::Path expected;
+    expected.startNewSubPath (graph->getPoint (0).node.getBounds().toFloat().getCentre());
+    expected.lineTo (graph->getPoint (1).node.getBounds().toFloat().getCentre());
+    expected.lineTo ((float)(width / 2 - handle + handle / 2),
+                     graph->getPoint (0).node.getBounds().toFloat().getCentreY());
+    EXPECT_TRUE (path == expected);
+    EXPECT_EQ (graph->getPoint (1).node.getX(), (int)(0.5f * (width / 2 - handle)));
+}

@@ -5,15 +5,16 @@
 #include <functional>
 #include <future>
 
-// The window's background picture. Decoding the full-size picture is most of what opening the first
-// window of a process costs, so it is decoded on a worker thread while the window builds and shows its
+// A large embedded background picture. Decoding the full-size pictures is most of what opening the first
+// window of a process costs, so each is decoded on a worker thread while the window builds and shows its
 // controls; the window adds the picture when it arrives, a moment later. Decoded pictures stay in the
-// framework's image cache, so a window opened soon after another gets it at once.
+// framework's image cache, so a window opened soon after another gets them at once.
 class BackgroundPicture
 {
 public:
-    // `onDecoded` runs on the message thread when a picture decoded on the worker is ready to take.
-    explicit BackgroundPicture (std::function<void()> onDecoded);
+    // `onDecoded` runs on the message thread when a picture decoded on the worker is ready to take. The
+    // embedded data lives as long as the process.
+    BackgroundPicture (const void* data, int size, std::function<void()> onDecoded);
     // Waits for the worker, if it is still decoding.
     ~BackgroundPicture();
 
@@ -23,6 +24,8 @@ public:
     juce::Image waitAndTake();
 
 private:
+    const void* data;
+    int size;
     juce::Image cached;
     std::future<juce::Image> decoding;
 
