@@ -13,18 +13,18 @@ namespace
 constexpr int width = 663, height = 287;
 constexpr int levelRow = 256;
 
-// 100 points, every segment cubic, its control points inside the segment.
-void drawHundredCubicPoints (HalvexAudioProcessor& processor)
+// `count` points, every segment cubic, its control points inside the segment.
+void drawCubicPoints (HalvexAudioProcessor& processor, int count)
 {
     for (int i = 0; i < 100; ++i)
     {
-        const auto x = (float)i / 100.0f, next = (float)(i + 1) / 100.0f;
+        const auto x = (float)i / (float)count, next = (float)(i + 1) / (float)count;
         const auto set = [&] (const char* field, float value)
         {
             auto* parameter = processor.parameters.getParameter (juce::String (i) + field);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         };
-        set ("en", 1.0f);
+        set ("en", i < count ? 1.0f : 0.0f);
         set ("nodeX", x);
         set ("nodeY", i % 2 == 0 ? 0.15f : 0.85f);
         set ("cve1X", x + (next - x) / 3.0f);
@@ -37,10 +37,10 @@ void drawHundredCubicPoints (HalvexAudioProcessor& processor)
 
 struct GraphFrames
 {
-    GraphFrames()
+    explicit GraphFrames (int count = 100)
     {
         processor.prepareToPlay (48000.0, 512);
-        drawHundredCubicPoints (processor);
+        drawCubicPoints (processor, count);
         graph = std::make_unique<Graph> (processor, processor.parameters);
         graph->setSize (width, height);
         graph->finishLoadingBackground();
@@ -97,7 +97,7 @@ GraphFrames& withFullHistory (GraphFrames& frames)
 
 void playingFrame (benchmark::State& state)
 {
-    GraphFrames frames;
+    GraphFrames frames ((int)state.range (0));
     withFullHistory (frames);
     int count = 0;
     for (auto _ : state)
@@ -147,7 +147,9 @@ void stoppedFrame (benchmark::State& state)
 }
 
 BENCHMARK (playingFrame)
-    ->Name ("graph frame, 100 cubic points, playing, 663 x 287")
+    ->Name ("graph frame, N cubic points, playing, 663 x 287")
+    ->Arg (100)
+    ->Arg (10)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (fullFrame)
     ->Name ("graph frame, 100 cubic points, playing, whole graph repainted")
