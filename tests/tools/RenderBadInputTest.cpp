@@ -15,6 +15,7 @@ TEST (RenderBadInput, ReportsTheProblemAndLeavesFilesAlone)
     folder.file ("garbage.bin").replaceWithText ("<Tovrin2/> without the wrapping");
     folder.file ("garbage.tvrn2preset")
         .replaceWithText ("<PROPERTIES><PARAM id=\"cut\" value=\"500\"/></PROPERTIES>");
+    folder.file ("garbage.xml").replaceWithText ("<Envelope 0enabled=\"1\" 0nodeY=\"1.5\"/>");
     const auto output = folder.file ("out.wav");
     output.replaceWithText ("an earlier render the user wants to keep");
 
@@ -46,6 +47,9 @@ TEST (RenderBadInput, ReportsTheProblemAndLeavesFilesAlone)
         {{"IN", "OUT", "--state-in", "garbage.bin"}, 3, "not a saved Tovrin 2 state"},
         {{"IN", "OUT", "--preset", "garbage.tvrn2preset"}, 3, "not a Tovrin 2 preset file"},
         {{"IN", "OUT", "--preset", "absent.tvrn2preset"}, 3, "no such file"},
+        {{"IN", "OUT", "--envelope-in", "garbage.xml"}, 3, "garbage.xml' is not a usable envelope document"},
+        {{"--save-preset", "new.tvrn2preset", "--envelope-in", "garbage.xml"}, 3, "not a usable envelope"},
+        {{"IN", "OUT", "--envelope-in", "absent.xml"}, 3, "no such file"},
         {{"IN", "no-such-folder/out.wav"}, 4, "does not exist"},
         {{"IN", "OUT", "--midi-out", "no-such-folder/x.mid"}, 4, "does not exist"},
     };

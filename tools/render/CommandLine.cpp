@@ -256,6 +256,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             options.stateIn = fileArgument (reader.valueFor (argument));
         else if (argument == "--state-out")
             options.stateOut = fileArgument (reader.valueFor (argument));
+        else if (argument == "--envelope-in")
+            options.envelopeIn = fileArgument (reader.valueFor (argument));
         else if (argument == "--save-preset")
             options.savePreset = fileArgument (reader.valueFor (argument));
         else if (argument == "--envelope-png")
@@ -292,6 +294,8 @@ Options:
   --preset NAME|FILE       a factory preset by exact name ("Laser Shots") or a .tvrn2preset file
   --set ID=VALUE           set one parameter in its own units, after --preset (repeatable),
                            e.g. --set cut=500 --set 3nodeY=0.25 --set 1cType=2 --set sync=10
+  --envelope-in FILE       replace the whole envelope, after --preset/--set, by the points of an
+                           envelope document (XML: 0enabled="1" 0nodeX="0" 0nodeY="0.5" ...)
   --bpm BPM                host tempo (default 120)
   --stopped                report a stopped transport (default: playing from the start)
   --block N                block size in samples (default 512)

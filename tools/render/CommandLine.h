@@ -36,7 +36,7 @@ struct RenderOptions
     bool stopped = false;
     int blockSize = 512;
 
-    juce::File midiIn, midiOut, sidechain, stateIn, stateOut, savePreset, envelopePng, windowPng;
+    juce::File midiIn, midiOut, sidechain, stateIn, stateOut, envelopeIn, savePreset, envelopePng, windowPng;
     int pngWidth = 1200, pngHeight = 400;
     bool quiet = false;
 

@@ -5,6 +5,7 @@
 #include "engine/ModulationCalculator.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "graph/EnvelopeDocument.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFile.h"
 #include "state/VarkelPresets.h"
@@ -100,6 +101,20 @@ void applyPreset (HalvexAudioProcessor& processor, const juce::String& nameOrFil
 
     // The name a user preset carries in the plug-in: its file name.
     processor.presetManager->setPresetName (file.getFileNameWithoutExtension());
+}
+
+void applyEnvelope (HalvexAudioProcessor& processor, const juce::File& document)
+{
+    if (!document.existsAsFile())
+        fail (exitBadInputFile, "cannot read envelope " + quoted (document) + ": no such file");
+
+    const auto points = EnvelopeDocument::read (document);
+    if (!points.has_value())
+        fail (exitBadInputFile, "envelope " + quoted (document) +
+                                    " is not a usable envelope document (XML with at least one enabled "
+                                    "point, coordinates 0 to 1, types 0 to 2)");
+
+    EnvelopeDocument::replacePoints (processor, *points);
 }
 
 void applySetting (HalvexAudioProcessor& processor, const RenderOptions::ParameterSetting& setting)

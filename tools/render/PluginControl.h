@@ -14,6 +14,9 @@ void restoreState (HalvexAudioProcessor& processor, const juce::File& stateFile)
 // A factory preset by exact name, or a preset file. Throws on an unknown name or an unusable file.
 void applyPreset (HalvexAudioProcessor& processor, const juce::String& nameOrFile);
 
+// Replaces every point by those of an envelope document. Throws when the document cannot be used.
+void applyEnvelope (HalvexAudioProcessor& processor, const juce::File& document);
+
 // One parameter in its own units, through its normalised value as host automation would set it.
 void applySetting (HalvexAudioProcessor& processor, const RenderOptions::ParameterSetting& setting);
 

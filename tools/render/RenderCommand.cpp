@@ -95,6 +95,9 @@ int runRender (const RenderOptions& options)
     for (const auto& setting : options.settings)
         applySetting (processor, setting);
 
+    if (options.envelopeIn != juce::File())
+        applyEnvelope (processor, options.envelopeIn);
+
     if (auto& preset = outputs["preset"]; preset != nullptr)
         if (!PresetFile::write (processor.parameters, preset->temporary()))
             fail (exitCannotWrite, "cannot write preset " + quoted (preset->target()));

@@ -3,8 +3,9 @@
 #include "CommandLine.h"
 
 // The render proper: construct one processor, restore --state-in, prepare it for the input's sample rate,
-// apply --preset and each --set, process the input block by block, then write every requested output.
-// Outputs are moved into place only after everything succeeded. Returns the exit code; throws ToolError.
+// apply --preset, each --set and --envelope-in, process the input block by block, then write every
+// requested output. Outputs are moved into place only after everything succeeded. Returns the exit code;
+// throws ToolError.
 int runRender (const RenderOptions& options);
 
 // --make-demo

@@ -1,0 +1,240 @@
+#include "graph/EnvelopeDocument.h"
+
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+constexpr int maximumPoints = ParameterIds::numPoints;
+constexpr int highestCurveType = 2;
+
+// Far beyond what 100 points take (about 25 kB); anything bigger is not one of these documents.
+constexpr juce::int64 largestDocumentBytes = 1 << 20;
+
+const char* const enabledSuffix = "enabled";
+const char* const curveTypeSuffix = "cType";
+
+// The coordinates in document order, with the field each one fills and the parameter that holds it.
+struct Coordinate
+{
+    const char* suffix;
+    float PointValues::*field;
+    const char* parameter;
+};
+
+const Coordinate coordinates[] = {
+    {"nodeX", &PointValues::x, ParameterIds::pointNodeX},
+    {"nodeY", &PointValues::y, ParameterIds::pointNodeY},
+    {"curve1X", &PointValues::curve1X, ParameterIds::pointCurve1X},
+    {"curve1Y", &PointValues::curve1Y, ParameterIds::pointCurve1Y},
+    {"curve2X", &PointValues::curve2X, ParameterIds::pointCurve2X},
+    {"curve2Y", &PointValues::curve2Y, ParameterIds::pointCurve2Y},
+};
+
+juce::String attributeName (int point, const char* suffix)
+{
+    return juce::String (point) + suffix;
+}
+
+// The whole text must be one finite number: juce's own conversion reads junk as 0, which would quietly
+// move points to the bottom left instead of leaving the graph alone.
+std::optional<double> strictNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, value);
+
+    if (utf8.empty() || error != std::errc() || stop != end || !std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+// Absent attributes keep the record's defaults; present ones must be usable.
+std::optional<PointValues> readPoint (const juce::XmlElement& root, int index)
+{
+    PointValues point;
+    point.enabled = true;
+
+    for (const auto& coordinate : coordinates)
+    {
+        const auto name = attributeName (index, coordinate.suffix);
+        if (!root.hasAttribute (name))
+            continue;
+
+        const auto value = strictNumber (root.getStringAttribute (name));
+        if (!value.has_value() || *value < 0.0 || *value > 1.0)
+            return std::nullopt;
+        point.*coordinate.field = (float)*value;
+    }
+
+    const auto typeName = attributeName (index, curveTypeSuffix);
+    if (root.hasAttribute (typeName))
+    {
+        const auto value = strictNumber (root.getStringAttribute (typeName));
+        // Types are whole numbers; a fraction counts as the type below it.
+        if (!value.has_value() || *value <= -1.0 || *value >= highestCurveType + 1.0)
+            return std::nullopt;
+        point.curveType = (int)*value;
+    }
+    return point;
+}
+
+// The shortest text that reads back as the same float, independent of the C locale.
+juce::String exactText (float value)
+{
+    char text[32];
+    const auto result = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t)(result.ptr - text));
+}
+
+void appendPoint (juce::String& document, int index, const PointValues& point)
+{
+    document << "\n    " << attributeName (index, enabledSuffix) << "=\"" << (point.enabled ? "1" : "0")
+             << "\"";
+    for (const auto& coordinate : coordinates)
+        document << " " << attributeName (index, coordinate.suffix) << "=\""
+                 << exactText (point.*coordinate.field) << "\"";
+    document << " " << attributeName (index, curveTypeSuffix) << "=\"" << point.curveType << "\"";
+}
+
+juce::RangedAudioParameter& pointParameter (HalvexAudioProcessor& processor, int index, const char* field)
+{
+    auto* parameter = processor.parameters.getParameter (ParameterIds::point (index, field));
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+
+void writeAsCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+} // namespace
+
+namespace EnvelopeDocument
+{
+std::optional<std::vector<PointValues>> parse (const juce::String& text)
+{
+    // juce's parser takes an opening tag cut off at the end of the text as a whole element, so a file
+    // truncated in the middle of its attributes would pass; a complete document ends with a tag.
+    const auto root = juce::XmlDocument::parse (text);
+    if (root == nullptr || !text.trimEnd().endsWithChar ('>'))
+        return std::nullopt;
+
+    int count = 0;
+    for (int i = 0; i < maximumPoints; ++i)
+        if (root->getBoolAttribute (attributeName (i, enabledSuffix), false))
+            ++count;
+
+    if (count == 0)
+        return std::nullopt;
+
+    std::vector<PointValues> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto point = readPoint (*root, i);
+        if (!point.has_value())
+            return std::nullopt;
+        points.push_back (*point);
+    }
+    return points;
+}
+
+std::optional<std::vector<PointValues>> read (const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile() || file.getSize() > largestDocumentBytes)
+        return std::nullopt;
+
+    // An unreadable file comes back as empty text, which parses as nothing.
+    return parse (file.loadFileAsString());
+}
+
+std::optional<std::vector<PointValues>> readPath (const juce::String& absolutePath)
+{
+    // A relative path would be resolved against whatever folder the host happens to run in.
+    if (!juce::File::isAbsolutePath (absolutePath))
+        return std::nullopt;
+    return read (juce::File (absolutePath));
+}
+
+juce::String write (const std::vector<PointValues>& points)
+{
+    // Written by hand rather than through juce::XmlElement, which expects names that do not start with a
+    // digit, and so that every number keeps all its digits.
+    juce::String document ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Envelope");
+    int index = 0;
+    for (const auto enabledPass : {true, false})
+        for (const auto& point : points)
+            if (point.enabled == enabledPass && index < maximumPoints)
+                appendPoint (document, index++, point);
+
+    document << "/>\n";
+    return document;
+}
+
+bool writeToFile (const std::vector<PointValues>& points, const juce::File& file)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    const juce::TemporaryFile temporary (file);
+    return temporary.getFile().replaceWithText (write (points), false, false, "\n") &&
+           temporary.overwriteTargetFileWithTemporary();
+}
+
+std::vector<PointValues> readPoints (HalvexAudioProcessor& processor)
+{
+    std::vector<PointValues> points;
+    for (int i = 0; i < maximumPoints; ++i)
+    {
+        if (pointParameter (processor, i, ParameterIds::pointEnabled).getValue() == 0.0f)
+            break;
+
+        PointValues point;
+        point.enabled = true;
+        for (const auto& coordinate : coordinates)
+            point.*coordinate.field = pointParameter (processor, i, coordinate.parameter).getValue();
+
+        const auto type =
+            pointParameter (processor, i, ParameterIds::pointType).getValue() * highestCurveType;
+        point.curveType = juce::jlimit (0, highestCurveType, (int)type);
+        points.push_back (point);
+    }
+    return points;
+}
+
+void replacePoints (HalvexAudioProcessor& processor, const std::vector<PointValues>& points)
+{
+    const ScopedGraphRewrite rewrite (processor);
+
+    for (int i = 0; i < maximumPoints; ++i)
+    {
+        auto& enabled = pointParameter (processor, i, ParameterIds::pointEnabled);
+        auto& type = pointParameter (processor, i, ParameterIds::pointType);
+
+        if (i >= (int)points.size())
+        {
+            writeAsCompleteGesture (enabled, 0.0f);
+            writeAsCompleteGesture (type, 0.0f);
+            continue;
+        }
+
+        const auto& point = points[(size_t)i];
+        for (const auto& coordinate : coordinates)
+            writeAsCompleteGesture (pointParameter (processor, i, coordinate.parameter),
+                                    point.*coordinate.field);
+        writeAsCompleteGesture (enabled, point.enabled ? 1.0f : 0.0f);
+        // The type last, once both control points are where the segment needs them.
+        writeAsCompleteGesture (type, (float)juce::jlimit (0, highestCurveType, point.curveType) /
+                                          (float)highestCurveType);
+    }
+
+    processor.sortParamPointers (false);
+}
+} // namespace EnvelopeDocument
