@@ -22,6 +22,8 @@ class LockFreeQueue;
 // pending deletions and rebuilds the path, and repaints only when something visible changed.
 class Graph : public juce::Component,
               public juce::ComponentListener,
+              public juce::DragAndDropTarget,
+              public juce::FileDragAndDropTarget,
               public HandleDragListener,
               private juce::Timer
 {
@@ -44,6 +46,22 @@ public:
 
     // Inserts a point centred on a graph position; returns its slot, or -1 when every slot is taken.
     int createPoint (juce::Point<int> position);
+
+    // Whole-envelope rewrites, each one undo step: the envelope twice per cycle, its first half stretched
+    // over the cycle, or a single flat point.
+    void halveGraph();
+    void doubleGraph();
+    void clearGraph();
+
+    // Merges an envelope into the drop region, mirrored in time or level when asked: one undo step.
+    void mergeDroppedEnvelope (const std::vector<PointValues>& envelope, bool invertX, bool invertY);
+    // Replaces the whole envelope: one undo step.
+    void replaceEnvelope (const std::vector<PointValues>& envelope);
+    // The drop region for a mouse position, in grid columns and pixels.
+    void updateDropRegion (juce::Point<int> mouse);
+    int getDropStartColumn() const { return dropStartColumn; }
+    int getDropLength() const { return dropLength; }
+    juce::Rectangle<int> getDropRectangle() const { return dropRectangle; }
 
     // Tools.
     void setGridSnapping (bool gridSnap, bool curveSnap);
@@ -91,6 +109,16 @@ public:
     void componentVisibilityChanged (juce::Component& component) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
     void handleDragStarted (GraphHandle& handle) override;
     void handleDragged (GraphHandle& handle) override;
     void handleDragEnded (GraphHandle& handle) override;
@@ -100,6 +128,11 @@ private:
 
     // Part of update: the handles' selected flags follow the selection vectors.
     void syncSelectionFlags();
+    // Writes the records into slots 0.. and empties every slot after them.
+    void writeAllSlots (const std::vector<PointValues>& records);
+    std::vector<PointValues> placeInDropRegion (const std::vector<PointValues>& envelope, bool invertX,
+                                                bool invertY);
+    void hideDropRegion();
     // Part of update: deletes the requested points and packs the rest into the lowest slots.
     void deleteRequestedPoints();
     void selectWithin (juce::Rectangle<float> area);
@@ -153,6 +186,9 @@ private:
     float renderScale = 1.0f;
     bool layerDirty = true, linesDirty = true, pathMaskDirty = true;
     juce::RectangleList<int> lastHighlight, repaintArea;
+
+    juce::Rectangle<int> dropRectangle;
+    int dropStartColumn = 0, dropLength = 0;
 
     PositionReadout readout;
     bool repaintNeeded = true;

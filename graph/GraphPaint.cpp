@@ -107,12 +107,19 @@ void Graph::paint (juce::Graphics& g)
     const auto toGraph = juce::AffineTransform::scale (1.0f / renderScale);
     g.drawImageTransformed (layer, toGraph);
 
+    g.setColour (rectangleFill);
+    // The drop region stops at the last node position on the right.
+    auto drop = dropRectangle;
+    const auto rightmost = getWidth() - handleSize / 2;
+    if (drop.getRight() > rightmost)
+        drop.setRight (juce::jmax (drop.getX(), rightmost));
+    if (!drop.isEmpty())
+        g.fillRect (drop);
     if (showSelection)
-    {
-        g.setColour (rectangleFill);
         g.fillRect (selectionRectangle);
-    }
 
+    // Pictures are drawn at the current colour's opacity.
+    g.setOpacity (1.0f);
     const auto highlighted = visualiser.getHighlightArea();
     {
         const juce::Graphics::ScopedSaveState saved (g);

@@ -1,0 +1,101 @@
+#include "graph/GraphFixture.h"
+
+// The transform buttons' rewrites of the whole envelope.
+
+namespace
+{
+using PointEditing::Point;
+} // namespace
+
+TEST_F (GraphTest, HalvingRepeatsTheEnvelopeTwicePerCycle)
+{
+    setPoints ({{1, 0.0f, 0.0f}, {1, 0.5f, 1.0f, 0.6f, 0.9f, 0.8f, 0.9f, 2}});
+    graph->halveGraph();
+
+    ASSERT_EQ (enabledCount(), 4);
+    const float xs[] = {0.0f, 0.25f, 0.5f, 0.75f}, ys[] = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_FLOAT_EQ (point (slot).nodeX, xs[slot]);
+        EXPECT_FLOAT_EQ (point (slot).nodeY, ys[slot]);
+    }
+    EXPECT_EQ (point (3).cType, 2);
+    EXPECT_FLOAT_EQ (point (3).cve1X, 0.8f);
+    EXPECT_FLOAT_EQ (point (1).cve2X, 0.4f);
+}
+
+TEST_F (GraphTest, HalvingSixtyPointsKeepsTheFirstFortyOfTheSecondCopy)
+{
+    std::vector<Point> sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty.push_back ({1, (float)i / 60.0f, (float)(i % 7) / 7.0f});
+    setPoints (sixty);
+    graph->halveGraph();
+
+    ASSERT_EQ (enabledCount(), 100);
+    EXPECT_FLOAT_EQ (point (59).nodeX, 59.0f / 120.0f);
+    EXPECT_FLOAT_EQ (point (60).nodeX, 0.5f);
+    EXPECT_FLOAT_EQ (point (99).nodeX, 39.0f / 120.0f + 0.5f);
+    EXPECT_FLOAT_EQ (point (99).nodeY, (float)(39 % 7) / 7.0f);
+}
+
+TEST_F (GraphTest, DoublingStretchesTheFirstHalfOverTheCycle)
+{
+    setPoints ({{1, 0.0f, 0.2f, 0.1f, 0.3f, 0.2f, 0.3f, 1}, {1, 0.5f, 0.9f, 0.7f, 0.1f, 0.8f, 0.1f, 2}});
+    graph->doubleGraph();
+
+    ASSERT_EQ (enabledCount(), 2);
+    EXPECT_FLOAT_EQ (point (0).cve1X, 0.2f);
+    EXPECT_EQ (point (0).cType, 1);
+    EXPECT_FLOAT_EQ (point (1).nodeX, 1.0f);
+    EXPECT_FLOAT_EQ (point (1).nodeY, 0.9f);
+    EXPECT_EQ (point (1).cType, 0); // the point at the end starts the straight closing segment
+
+    // Only the start point in the first half: it stays as it was, alone.
+    setPoints ({{1, 0.0f, 0.4f}, {1, 0.6f, 0.9f}, {1, 0.8f, 0.1f}});
+    graph->doubleGraph();
+    ASSERT_EQ (enabledCount(), 1);
+    EXPECT_FLOAT_EQ (point (0).nodeY, 0.4f);
+}
+
+TEST_F (GraphTest, ClearingLeavesOneFlatPoint)
+{
+    setPoints ({{1, 0.0f, 0.2f, 0.1f, 0.3f, 0.2f, 0.3f, 2}, {1, 0.5f, 0.9f}, {1, 0.7f, 0.1f}});
+    graph->clearGraph();
+
+    ASSERT_EQ (enabledCount(), 1);
+    EXPECT_FLOAT_EQ (point (0).nodeX, 0.0f);
+    EXPECT_FLOAT_EQ (point (0).nodeY, 0.5f);
+    EXPECT_EQ (point (0).cType, 0);
+    EXPECT_EQ (point (1).cType, 0);
+}
+
+TEST_F (GraphTest, EachTransformIsOneUndoStepThatRestoresTheEnvelopeExactly)
+{
+    const std::pair<const char*, void (Graph::*)()> transforms[] = {
+        {"Graph Halved", &Graph::halveGraph},
+        {"Graph Doubled", &Graph::doubleGraph},
+        {"Graph Cleared", &Graph::clearGraph},
+    };
+    for (const auto& [name, transform] : transforms)
+    {
+        SCOPED_TRACE (name);
+        setPoints ({{1, 0.0f, 0.2f, 0.1f, 0.3f, 0.2f, 0.3f, 2},
+                    {1, 0.3f, 0.9f},
+                    {1, 0.7f, 0.1f, 0.8f, 0.5f, 1, 1, 1}});
+        processor->undoManager.clearUndoHistory();
+
+        // An edit just before, whose step must survive the transform's undo.
+        dragHandle (graph->getPoint (1).node, {20.0f, -10.0f});
+        const auto before = allValues (*processor);
+
+        (graph.get()->*transform)();
+        EXPECT_TRUE (processor->graphReady);
+        EXPECT_NE (allValues (*processor), before);
+        flushUndo();
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), name);
+
+        processor->undoEdit (false);
+        EXPECT_EQ (allValues (*processor), before);
+    }
+}
