@@ -97,6 +97,8 @@ HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
 
     // The graph and the value controls and pictures go first, in this order; the rest follow in reverse order
     // of declaration, attachments before the controls they bind.
+    settingsMenu.reset();
+    envelopeFiles.reset();
     graphTools.reset();
     graph.reset();
     ampControl.reset();
@@ -113,11 +115,15 @@ void HalvexAudioProcessorEditor::addGraph()
 {
     graph = std::make_shared<Graph> (audioProcessor, valueTreeState);
     addAndMakeVisible (*graph);
-    graph->setGrid (audioProcessor.gridX, audioProcessor.gridY);
 
     // The tool toolbar shows inside the settings menu, not in the window itself.
     graphTools = std::make_unique<GraphTools> (audioProcessor, *graph, toolToolbar);
     graphTools->applyStoredSettings();
+
+    envelopeFiles = std::make_unique<EnvelopeFiles> (audioProcessor, *graph, *this);
+    settingsMenu = std::make_unique<SettingsMenu> (
+        audioProcessor, valueTreeState, *graph, toolToolbar, *this,
+        [this] { envelopeFiles->chooseExportFile(); }, [this] { envelopeFiles->chooseImportFile(); });
 }
 
 void HalvexAudioProcessorEditor::timerCallback()
@@ -164,8 +170,7 @@ void HalvexAudioProcessorEditor::addPresetBar()
         addAndMakeVisible (button);
     };
 
-    // The settings menu that this button opens lands with the graph's tools.
-    addButton (settingsButton, "Settings", nullptr);
+    addButton (settingsButton, "Settings", [this] { settingsMenu->showFor (settingsButton); });
     addButton (savePresetButton, "Save Button", [this] { audioProcessor.presetManager->savePreset (*this); });
     addButton (deletePresetButton, "Bin",
                [this]
@@ -209,9 +214,11 @@ void HalvexAudioProcessorEditor::addSyncAndTransformButtons()
     // replaces the attachment that may be delivering it.
     syncButton.onClick = [this] { switchSyncControl(); };
 
-    // Their actions are the whole-envelope transforms, which work on the graph.
     for (auto* button : {&halveButton, &doubleButton, &clearButton})
         addAndMakeVisible (*button);
+    halveButton.onClick = [this] { graph->halveGraph(); };
+    doubleButton.onClick = [this] { graph->doubleGraph(); };
+    clearButton.onClick = [this] { graph->clearGraph(); };
     halveButton.setButtonText ("/2");
     doubleButton.setButtonText ("x2");
     clearButton.setButtonText ("x");

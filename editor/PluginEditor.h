@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/EnvelopeFiles.h"
 #include "editor/GraphTools.h"
 #include "editor/OpenGLRendering.h"
+#include "editor/SettingsMenu.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
 #include "graph/BackgroundPicture.h"
@@ -42,6 +44,8 @@ public:
     juce::Rectangle<int> getGraphArea() const { return graphArea; }
     Graph& getGraph() { return *graph; }
     GraphMenuToolbar& getToolToolbar() { return toolToolbar; }
+    SettingsMenu& getSettingsMenu() { return *settingsMenu; }
+    EnvelopeFiles& getEnvelopeFiles() { return *envelopeFiles; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
     // The background picture arrives a moment after the window opens; painting off screen waits for it.
     void finishLoadingBackground();
@@ -83,6 +87,8 @@ private:
     // The tool buttons of the settings menu.
     GraphMenuToolbar toolToolbar;
     std::unique_ptr<GraphTools> graphTools;
+    std::unique_ptr<EnvelopeFiles> envelopeFiles;
+    std::unique_ptr<SettingsMenu> settingsMenu;
 
     std::unique_ptr<SliderAutomation> syncControl, ampControl, resonanceControl, cutoffControl, mixControl;
 

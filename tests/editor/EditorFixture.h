@@ -45,6 +45,16 @@ protected:
         throw std::runtime_error ("no child " + nameOrText.toStdString());
     }
 
+    // The first child of a type.
+    template <typename Type>
+    Type& child()
+    {
+        for (auto* component : editor->getChildren())
+            if (auto* typed = dynamic_cast<Type*> (component))
+                return *typed;
+        throw std::runtime_error ("no child of the type asked for");
+    }
+
     // The value control whose label reads `name`.
     SliderAutomation& control (const juce::String& name)
     {

@@ -1,0 +1,178 @@
+#include "editor/SettingsMenu.h"
+
+#include "editor/MessageWindow.h"
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+#include "graph/Graph.h"
+#include "graph/GraphMenuToolbar.h"
+#include "state/SettingsStore.h"
+
+namespace
+{
+namespace id = ParameterIds;
+
+constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40;
+
+void leaveFocusAlone (juce::Component& component)
+{
+    component.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        leaveFocusAlone (*child);
+}
+} // namespace
+
+SettingsMenu::SettingsMenu (HalvexAudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& tree,
+                            Graph& graphToUse, GraphMenuToolbar& toolbar, juce::Component& windowToUse,
+                            std::function<void()> exportEnvelope, std::function<void()> importEnvelope)
+    : processor (processorToUse), parameters (tree), graph (graphToUse), toolToolbar (toolbar),
+      window (windowToUse)
+{
+    setUpToggles();
+
+    setUpSlider (ccSlider, ccLabel, ccRow, "CC Value: ");
+    ccAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        parameters, id::midiCC, ccSlider);
+    setUpSlider (channelSlider, channelLabel, channelRow, "Channel: ");
+    channelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        parameters, id::midiChannel, channelSlider);
+    setUpSlider (smoothingSlider, smoothingLabel, smoothingRow, "Smoothing: ");
+    smoothingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        parameters, id::smooth, smoothingSlider);
+    smoothingSlider.setTextValueSuffix ("ms");
+
+    setUpGrid();
+    buildMenu (exportEnvelope, importEnvelope);
+}
+
+SettingsMenu::~SettingsMenu() = default;
+
+void SettingsMenu::setUpSlider (juce::Slider& slider, juce::Label& label, SettingsSlider& row,
+                                const juce::String& text)
+{
+    slider.setSliderStyle (juce::Slider::IncDecButtons);
+    slider.setIncDecButtonsMode (juce::Slider::incDecButtonsDraggable_AutoDirection);
+    slider.setTitle (text.upToLastOccurrenceOf (":", false, false));
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredRight);
+    label.attachToComponent (&slider, true);
+    row.addAndMakeVisible (slider);
+    row.setControl (&slider, &label);
+}
+
+void SettingsMenu::setUpToggles()
+{
+    for (auto* toggle : {&showToolbarToggle, &midiToggle, &visualiserToggle, &openGLToggle, &sidechainToggle})
+        toggle->setClickingTogglesState (true);
+
+    visualiserToggle.setToggleState (processor.visualiser != 0.0f, juce::dontSendNotification);
+    visualiserToggle.onClick = [this]
+    {
+        processor.writeSetting (&processor.visualiser, SettingsStore::visualiserKey,
+                                visualiserToggle.getToggleState());
+    };
+
+    showToolbarToggle.setToggleState (processor.showToolbar != 0.0f, juce::dontSendNotification);
+    showToolbarToggle.onClick = [this]
+    {
+        const auto show = showToolbarToggle.getToggleState();
+        processor.writeSetting (&processor.showToolbar, SettingsStore::showToolbarKey, show);
+        graph.setShowToolbar (show);
+    };
+
+    openGLToggle.setToggleState (processor.settings != nullptr &&
+                                     processor.settings->getBoolValue (SettingsStore::openGLKey, false),
+                                 juce::dontSendNotification);
+    openGLToggle.onClick = [this]
+    {
+        if (processor.settings != nullptr)
+            processor.settings->setValue (SettingsStore::openGLKey, openGLToggle.getToggleState());
+        // The open window keeps drawing the way it started.
+        MessageWindow::show (window, "OpenGL Setting Changed",
+                             "For this change to take effect, please restart the plugin.", "OK", {}, nullptr);
+    };
+
+    midiAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, id::midiEnable, midiToggle);
+    sidechainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, id::chain, sidechainToggle);
+}
+
+void SettingsMenu::setUpGrid()
+{
+    setUpSlider (xGridSlider, xGridLabel, xGridRow, "X Grid: ");
+    setUpSlider (yGridSlider, yGridLabel, yGridRow, "Y Grid: ");
+    for (auto* slider : {&xGridSlider, &yGridSlider})
+    {
+        slider->setRange (smallestGrid, largestGrid, 1.0);
+        slider->setNumDecimalPlacesToDisplay (0);
+    }
+    xGridSlider.setValue (processor.gridX, juce::dontSendNotification);
+    yGridSlider.setValue (processor.gridY, juce::dontSendNotification);
+
+    xGridSlider.onValueChange = [this]
+    {
+        processor.gridX = (int)xGridSlider.getValue();
+        applyGrid();
+    };
+    yGridSlider.onValueChange = [this]
+    {
+        processor.gridY = (int)yGridSlider.getValue();
+        applyGrid();
+    };
+
+    // The graph shows what the sliders show from the start, a size from an old project that the sliders
+    // cannot show included.
+    applyGrid();
+}
+
+void SettingsMenu::applyGrid()
+{
+    graph.setGrid ((int)xGridSlider.getValue(), (int)yGridSlider.getValue());
+}
+
+void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
+                              const std::function<void()>& importEnvelope)
+{
+    int itemId = 0;
+    const auto addRow = [&itemId] (juce::PopupMenu& target, juce::Component& control, int height)
+    {
+        // The menu's rows live in the menu's own window while it is open; a click there must leave the
+        // keyboard with the plug-in's window, where the undo keys work.
+        leaveFocusAlone (control);
+        target.addCustomItem (++itemId, control, rowWidth, height, false, nullptr, {});
+    };
+
+    menu.addSectionHeader ("GENERAL");
+    addRow (menu, toolToolbar, toggleHeight);
+    addRow (menu, xGridRow, sliderHeight);
+    addRow (menu, yGridRow, sliderHeight);
+    addRow (menu, smoothingRow, sliderHeight);
+    addRow (menu, showToolbarToggle, toggleHeight);
+    menu.addSeparator();
+
+    midiMenu.addSectionHeader ("MIDI");
+    addRow (midiMenu, midiToggle, toggleHeight);
+    addRow (midiMenu, ccRow, sliderHeight);
+    addRow (midiMenu, channelRow, sliderHeight);
+    menu.addSubMenu ("MIDI", midiMenu);
+
+    graphicsMenu.addSectionHeader ("GRAPHICS");
+    addRow (graphicsMenu, visualiserToggle, toggleHeight);
+    addRow (graphicsMenu, openGLToggle, toggleHeight);
+    menu.addSubMenu ("Graphics", graphicsMenu);
+
+    audioMenu.addSectionHeader ("AUDIO");
+    addRow (audioMenu, sidechainToggle, sliderHeight);
+    menu.addSubMenu ("Audio", audioMenu);
+
+    menu.addSeparator();
+    menu.addItem (juce::CharPointer_UTF8 ("Export envelope\xe2\x80\xa6"), exportEnvelope);
+    menu.addItem (juce::CharPointer_UTF8 ("Import envelope\xe2\x80\xa6"), importEnvelope);
+}
+
+void SettingsMenu::showFor (juce::Button& settingsButton)
+{
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&settingsButton).withParentComponent (&window));
+    settingsButton.setState (juce::Button::buttonNormal);
+}

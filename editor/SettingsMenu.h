@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/SettingsSlider.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+class Graph;
+class GraphMenuToolbar;
+class HalvexAudioProcessor;
+
+// The settings menu behind the window's settings button: the tool buttons, the grid, the smoothing, the
+// floating toolbar, MIDI output, the visualiser, OpenGL and the sidechain, and the envelope's export and
+// import. Each row is a control that works in place; clicking it leaves the menu open.
+class SettingsMenu
+{
+public:
+    // `window` is where the menu and its notices are drawn; the two callables run the envelope's export and
+    // import (they choose the file).
+    SettingsMenu (HalvexAudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, Graph& graph,
+                  GraphMenuToolbar& toolToolbar, juce::Component& window,
+                  std::function<void()> exportEnvelope, std::function<void()> importEnvelope);
+    ~SettingsMenu();
+
+    void showFor (juce::Button& settingsButton);
+    const juce::PopupMenu& getMenu() const { return menu; }
+
+    juce::ToggleButton showToolbarToggle{"Show Floating Toolbar"}, midiToggle{"Enable MIDI"},
+        visualiserToggle{"Visualiser"}, openGLToggle{"OpenGL"}, sidechainToggle{"Sidechain"};
+    juce::Slider xGridSlider, yGridSlider, smoothingSlider, ccSlider, channelSlider;
+
+    static constexpr int smallestGrid = 2, largestGrid = 32;
+
+private:
+    void setUpSlider (juce::Slider& slider, juce::Label& label, SettingsSlider& row,
+                      const juce::String& text);
+    void setUpToggles();
+    void setUpGrid();
+    void applyGrid();
+    void buildMenu (const std::function<void()>& exportEnvelope, const std::function<void()>& importEnvelope);
+
+    HalvexAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
+    Graph& graph;
+    GraphMenuToolbar& toolToolbar;
+    juce::Component& window;
+
+    juce::Label xGridLabel, yGridLabel, smoothingLabel, ccLabel, channelLabel;
+    SettingsSlider xGridRow, yGridRow, smoothingRow, ccRow, channelRow;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> smoothingAttachment, ccAttachment,
+        channelAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiAttachment, sidechainAttachment;
+
+    juce::PopupMenu menu, midiMenu, graphicsMenu, audioMenu;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsMenu)
+};
