@@ -110,6 +110,10 @@ TEST_F (EditorTest, UndoButtonRestoresTheGraphAndForgetsTheSelection)
 TEST_F (EditorTest, TimerHandsThePlayPositionToTheGraph)
 {
     processor->playPosition = 0.3f;
-    runMessageLoop (60);
+    // A frame every 16 ms; a busy machine may take much longer to run one.
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (editor->getGraph().getVisualiser().getPlayPosition() == 0.0f &&
+           juce::Time::getMillisecondCounter() < end)
+        runMessageLoop (20);
     EXPECT_FLOAT_EQ (editor->getGraph().getVisualiser().getPlayPosition(), 0.3f);
 }
