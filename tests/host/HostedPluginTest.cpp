@@ -344,7 +344,8 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
     {
         const char* what;
         std::function<bool (juce::AudioPluginInstance&)> edit;
-        float mix, amp, filterMode; // normalised values after the restore and the first prepare
+        float mix, amp, filterMode;      // normalised values after the restore and the first prepare
+        bool showsBeforePrepare = false; // the edit changes "Amp" at once, before any audio
     };
     std::vector<Case> cases{
         {"untouched", [] (juce::AudioPluginInstance&) { return true; }, 1.0f, 0.0f, 0.0f},
@@ -354,7 +355,7 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
              instance.setCurrentProgram (expectedFactoryPresetNames.indexOf ("Laser Shots"));
              return true;
          },
-         1.0f, 1.0f, 1.0f / 3.0f},
+         1.0f, 1.0f, 1.0f / 3.0f, true},
     };
     if (GetParam() == Format::vst3)
         cases.push_back ({"parameter written",
@@ -369,7 +370,12 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
             auto instance = load();
             ASSERT_NE (instance, nullptr);
             ASSERT_TRUE (c.edit (*instance));
-            HostedPlugin::letHostCatchUp();
+            // The host may hand the edit over a moment later; the state is taken once it shows.
+            const auto end = juce::Time::getMillisecondCounter() + 3000;
+            do
+                HostedPlugin::letHostCatchUp();
+            while (c.showsBeforePrepare && std::abs (valueOf (*instance, "Amp") - c.amp) > 1e-6f &&
+                   juce::Time::getMillisecondCounter() < end);
             instance->getStateInformation (state);
         }
 
