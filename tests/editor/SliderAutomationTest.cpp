@@ -1,6 +1,7 @@
 #include "editor/SliderAutomation.h"
 #include "engine/ParameterIds.h"
 #include "state/ProcessorFixture.h"
+#include "support/MouseEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,34 +41,13 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area,
     return count;
 }
 
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
-                             juce::Point<float> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            downAt,
-            now,
-            1,
-            position != downAt};
-}
-
 void dragHorizontally (juce::Slider& slider, float distance)
 {
     const auto start = slider.getLocalBounds().getCentre().toFloat();
     const auto end = start.translated (distance, 0.0f);
-    slider.mouseDown (mouseEvent (slider, start, start));
-    slider.mouseDrag (mouseEvent (slider, end, start));
-    slider.mouseUp (mouseEvent (slider, end, start));
+    slider.mouseDown (testing_support::mouseAt (slider, start, start));
+    slider.mouseDrag (testing_support::mouseAt (slider, end, start));
+    slider.mouseUp (testing_support::mouseAt (slider, end, start));
 }
 
 juce::Label* textBoxOf (juce::Slider& slider)

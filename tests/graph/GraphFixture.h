@@ -5,6 +5,7 @@
 #include "graph/Graph.h"
 #include "state/ProcessorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/PointEditing.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +13,7 @@
 #include <memory>
 #include <vector>
 
-// A synthetic left-button mouse event on a component, in its own coordinates.
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
-                                 juce::Point<float> downAt, int clicks = 1,
-                                 juce::Time when = juce::Time::getCurrentTime())
-{
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            when,
-            downAt,
-            when,
-            clicks,
-            position != downAt};
-}
+using testing_support::mouseAt;
 
 // A prepared processor whose envelope the test sets, and a graph of the window's default size on it.
 class GraphTest : public UserFoldersTest

@@ -3,6 +3,7 @@
 #include "graph/GraphMenuToolbar.h"
 #include "state/ProcessorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <map>
 #include <stdexcept>
@@ -46,32 +47,11 @@ void click (juce::Button& button)
         runMessageLoop (5);
 }
 
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
-                             juce::Point<float> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            downAt,
-            now,
-            1,
-            false};
-}
-
 // Presses at a point of the component and drags by the given amount in one move.
 void drag (juce::Component& component, juce::Point<float> pressAt, juce::Point<float> by)
 {
-    component.mouseDown (mouseEvent (component, pressAt, pressAt));
-    component.mouseDrag (mouseEvent (component, pressAt + by, pressAt));
+    component.mouseDown (testing_support::mouseAt (component, pressAt, pressAt));
+    component.mouseDrag (testing_support::mouseAt (component, pressAt + by, pressAt));
 }
 
 // Records every toggle change the buttons announce, with the snap settings at that moment: what the
