@@ -111,11 +111,10 @@ void Graph::finishLoadingBackground()
 void Graph::setGridSnapping (bool shouldSnapToGrid, bool shouldSnapCurves)
 {
     gridSnap = shouldSnapToGrid;
-    curveSnap = shouldSnapCurves;
     for (auto& state : points)
     {
         state->node.gridSnap = gridSnap;
-        state->curve1.snap = state->curve2.snap = gridSnap && curveSnap;
+        state->curve1.snap = state->curve2.snap = gridSnap && shouldSnapCurves;
     }
     refreshToolbarButtons();
 }

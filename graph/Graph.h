@@ -160,9 +160,9 @@ private:
     std::vector<std::unique_ptr<GraphState>> points;
 
     int gridX = 16, gridY = 16;
-    bool gridSnap = false, curveSnap = false, showToolbar = false, pencilMode = false, eraserMode = false;
+    bool gridSnap = false, showToolbar = false, pencilMode = false, eraserMode = false;
 
-    juce::Point<float> mouseDownPosition, dragPosition;
+    juce::Point<float> mouseDownPosition;
     juce::Rectangle<float> selectionRectangle;
     bool showSelection = false;
     int newPointIndex = -1;

@@ -214,8 +214,7 @@ void Graph::mouseDrag (const juce::MouseEvent& e)
         return;
 
     showSelection = true;
-    dragPosition = e.position;
-    selectionRectangle = juce::Rectangle<float> (mouseDownPosition, dragPosition);
+    selectionRectangle = juce::Rectangle<float> (mouseDownPosition, e.position);
     selectWithin (selectionRectangle);
     repaint();
 }
