@@ -1,0 +1,110 @@
+# The LV2 wrapper of the JUCE version we build with needs a few corrections for this plug-in and for the
+# way LV2 hosts behave. The wrapper is compiled from a configure-time copy with the corrections applied;
+# every correction names the exact text it replaces and stops the configuration if that text is missing,
+# so a different JUCE source is noticed at once instead of silently shipping the uncorrected wrapper.
+
+function(tovrin_patch_lv2_wrapper text_var why original replacement)
+    string(FIND "${${text_var}}" "${original}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "The LV2 wrapper of this JUCE version differs from the one this correction was written for: ${why}")
+    endif()
+    string(REPLACE "${original}" "${replacement}" patched "${${text_var}}")
+    set(${text_var} "${patched}" PARENT_SCOPE)
+endfunction()
+
+function(tovrin_use_corrected_lv2_wrapper)
+    file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" client)
+
+    # The wrapper turns a parameter ID into an LV2 name by replacing a leading digit with '_', so the point
+    # parameters "0en", "1en" ... "9en" would all become "_en" and most of the 800 point parameters would
+    # collide. The IDs are the keys of presets and saved projects and cannot change; IDs starting with a
+    # digit get a "p" prefix in their LV2 name instead ("p0en", "p12nodeX"). The saved state is the same in
+    # every format.
+    tovrin_patch_lv2_wrapper(client "unique parameter names"
+        [==[const auto urlSanitised = URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);]==]
+        [==[const auto paramId = LegacyAudioParameter::getParamID (&param, false);
+        const auto urlSanitised = URL::addEscapeChars (CharacterFunctions::isDigit (paramId[0]) ? "p" + paramId : paramId, true);]==])
+
+    # LV2 hosts send the time position only when it changes (tempo, transport, a jump): the last position
+    # holds until the next one. The wrapper forgot it at the start of every block, so most blocks had no
+    # tempo and no timeline. It is now carried forward, its timeline moved on by each block played.
+    tovrin_patch_lv2_wrapper(client "time position carried between blocks"
+        [==[    void invalidate() { info = nullopt; }]==]
+        [==[    // Called at the start of every block: while the transport rolls, the last position the host sent
+    // moves on by the block played since it arrived.
+    void startBlock (uint32_t numSamples)
+    {
+        if (info.hasValue() && speed != 0.0)
+        {
+            const auto elapsed = speed * (double) samplesInLastBlock;
+
+            if (frame.hasValue())
+            {
+                frame = *frame + elapsed;
+                info->setTimeInSamples ((int64_t) std::llround (*frame));
+                info->setTimeInSeconds (*frame / sampleRate);
+            }
+
+            if (const auto beat = info->getPpqPosition(); beat.hasValue() && info->getBpm().hasValue())
+                info->setPpqPosition (*beat + elapsed / sampleRate * *info->getBpm() / 60.0);
+
+            // The bar the host named may have ended; no bar is better than a wrong one.
+            info->setBarCount (nullopt);
+        }
+
+        samplesInLastBlock = numSamples;
+    }]==])
+    tovrin_patch_lv2_wrapper(client "time position read with its speed and its sample in the block"
+        [==[        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
+        {
+            info->setTimeInSamples (*parsed);
+            info->setTimeInSeconds ((double) *parsed / sampleRate);
+        }]==]
+        [==[        speed = (double) parser.parseNumericAtom<float> (atomSpeed).orFallback (0.0f);
+        frame = nullopt;
+
+        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
+        {
+            // The frame is the timeline at the event's own sample; the block started that many samples
+            // earlier.
+            frame = (double) *parsed - speed * (double) event->time.frames;
+            info->setTimeInSamples ((int64_t) std::llround (*frame));
+            info->setTimeInSeconds (*frame / sampleRate);
+        }]==])
+    tovrin_patch_lv2_wrapper(client "time position state"
+        [==[    Optional<PositionInfo> info;
+    double sampleRate;]==]
+        [==[    Optional<PositionInfo> info;
+    Optional<double> frame;
+    double speed = 0.0;
+    uint32_t samplesInLastBlock = 0;
+    double sampleRate;]==])
+    tovrin_patch_lv2_wrapper(client "time position carried between blocks (the call)"
+        [==[        playHead.invalidate();]==]
+        [==[        playHead.startBlock (numSteps);]==])
+
+    # The ports of the second input bus feed the sidechain; hosts show them as such only when told.
+    tovrin_patch_lv2_wrapper(client "sidechain ports"
+        [==[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";]==]
+        [==[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+
+                        if (isInput && busIndex > 0)
+                            os << "\t\tlv2:portProperty lv2:isSideChain ;\n";]==])
+
+    # A choice parameter's port range is its plain range (Filter Mode 0..3), so its scale points must carry
+    # plain values as well; the wrapper wrote them as 0..1 fractions.
+    tovrin_patch_lv2_wrapper(client "scale points in the ports' plain range"
+        [==[                          "\t\trdf:value " << value << " ;\n"]==]
+        [==[                          "\t\trdf:value " << (rangedParam != nullptr ? rangedParam->convertFrom0to1 (value) : value) << " ;\n"]==])
+    tovrin_patch_lv2_wrapper(client "scale points in the ports' plain range (the parameter's range)"
+        [==[                const auto maxIndex = numSteps - 1;]==]
+        [==[                const auto maxIndex = numSteps - 1;
+                const auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param);]==])
+
+    set(patched "${CMAKE_BINARY_DIR}/lv2_client/juce_LV2_Client_corrected.cpp")
+    file(WRITE "${patched}.tmp" "${client}")
+    file(COPY_FILE "${patched}.tmp" "${patched}" ONLY_IF_DIFFERENT)
+    set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${patched}")
+endfunction()
