@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 #include "support/FactoryPresetNames.h"
+#include "support/TimelineScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +462,28 @@ TEST_P (HostedPresetsAndEnvelopeTest, DcInputFollowsTheInitEnvelopeThroughTheGai
     for (size_t i = cycle / 2 + 1; i < left.size(); ++i)
         ASSERT_LE (left[i], left[i - 1] + 1e-6f) << "the falling half rises at sample " << i;
     EXPECT_LT (left.back(), 1e-3f);
+}
+
+// JUCE's hosts hand the position over with every block; the plug-in's own LV2 tests send it the way LV2
+// hosts do, only when it changes, through the same story.
+TEST_P (HostedPresetsAndEnvelopeTest, EnvelopeFollowsTheHostsTempoAndTimeline)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    settle (*instance);
+    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
+
+    timeline_scenario::expectEnvelopeFollowsTheTimeline (
+        sampleRate, blockSize,
+        [&] (const timeline_scenario::Transport& transport, bool, int numSamples)
+        {
+            playHead.bpm = transport.bpm;
+            playHead.playing = transport.playing;
+            playHead.timeInSamples = transport.frame;
+            processBlock (*instance, [] (int, juce::int64) { return timeline_scenario::dc; });
+            return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2),

@@ -1,0 +1,133 @@
+#include "Lv2Host.h"
+
+#include <lv2/core/lv2.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// What an LV2 host reads from the built bundle before it runs anything.
+namespace
+{
+class Lv2Description : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE (bundle.plugin(), nullptr) << "no plug-in in " TOVRIN_LV2_BUNDLE_DIR; }
+
+    lv2_test::Bundle bundle;
+};
+
+TEST_F (Lv2Description, SidechainPortsAreMarkedAndMainPortsAreNot)
+{
+    const auto* plugin = bundle.plugin();
+    const auto audioPort = bundle.uri (LV2_CORE__AudioPort);
+    const auto inputPort = bundle.uri (LV2_CORE__InputPort);
+    const auto sideChain = bundle.uri (LV2_CORE_PREFIX "isSideChain");
+
+    // The stereo main input, the stereo sidechain, the stereo output, in the order of their indices.
+    std::vector<std::pair<std::string, bool>> audioPorts; // symbol, is a sidechain
+    int mainInputs = 0, sidechainInputs = 0, outputs = 0;
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+        if (!lilv_port_is_a (plugin, port, audioPort.get()))
+            continue;
+        const bool isSideChain = lilv_port_has_property (plugin, port, sideChain.get());
+        if (!lilv_port_is_a (plugin, port, inputPort.get()))
+        {
+            ++outputs;
+            EXPECT_FALSE (isSideChain) << "output " << i;
+        }
+        else
+            ++(isSideChain ? sidechainInputs : mainInputs);
+        audioPorts.emplace_back (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), isSideChain);
+    }
+    EXPECT_EQ (mainInputs, 2);
+    EXPECT_EQ (sidechainInputs, 2);
+    EXPECT_EQ (outputs, 2);
+
+    // Saved sessions connect ports by symbol: the sidechain keeps its symbols.
+    const std::vector<std::pair<std::string, bool>> expected{{"audio_in_1", false},  {"audio_in_2", false},
+                                                             {"audio_in_3", true},   {"audio_in_4", true},
+                                                             {"audio_out_1", false}, {"audio_out_2", false}};
+    EXPECT_EQ (audioPorts, expected);
+}
+
+// A host or a generic window offering a choice's scale points sends the point's value: it must be the value
+// of that choice in the parameter's own range.
+TEST_F (Lv2Description, ChoiceScalePointsCarryTheValuesOfTheirChoices)
+{
+    const auto parameters = bundle.parameters();
+    ASSERT_GE (parameters.size(), 818u);
+
+    std::vector<std::string> withPoints;
+    for (const auto& parameter : parameters)
+    {
+        if (parameter.scalePoints.empty())
+            continue;
+        withPoints.push_back (parameter.label);
+        auto values = std::vector<float>();
+        for (const auto& point : parameter.scalePoints)
+            values.push_back (point.second);
+        std::sort (values.begin(), values.end());
+
+        // One point per whole step of the range, from its minimum to its maximum.
+        ASSERT_EQ (values.size(), (size_t)std::lround (parameter.maximum - parameter.minimum) + 1)
+            << parameter.label;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_FLOAT_EQ (values[i], parameter.minimum + (float)i) << parameter.label;
+    }
+    // The choices and the switches.
+    std::sort (withPoints.begin(), withPoints.end());
+    const std::vector<std::string> choices{"Filter Mode", "MIDI Enable", "Midi Mode",
+                                           "Sidechain",   "Sync",        "Sync Enable"};
+    EXPECT_EQ (withPoints, choices);
+
+    const auto labelled = [] (const lv2_test::ParameterInfo& parameter, const std::string& label)
+    {
+        for (const auto& point : parameter.scalePoints)
+            if (point.first == label)
+                return point.second;
+        return std::nanf ("");
+    };
+
+    struct Case
+    {
+        const char* parameter;
+        const char* label;
+        float value;
+    };
+    const Case cases[] = {{"Filter Mode", "Off", 0.0f},
+                          {"Filter Mode", "LPF", 1.0f},
+                          {"Filter Mode", "BPF", 2.0f},
+                          {"Filter Mode", "HPF", 3.0f},
+                          {"Sync Enable", "On", 1.0f}};
+    for (const auto& c : cases)
+    {
+        const auto parameter = bundle.parameter (c.parameter);
+        ASSERT_TRUE (parameter.has_value()) << c.parameter;
+        EXPECT_EQ (labelled (*parameter, c.label), c.value) << c.parameter << " \"" << c.label << "\"";
+    }
+}
+
+TEST_F (Lv2Description, PublishesTheVersion)
+{
+    const auto pluginUri = bundle.uri (TOVRIN_LV2_URI);
+    const auto release = bundle.get (pluginUri.get(), "http://usefulinc.com/ns/doap#release");
+    ASSERT_NE (release, nullptr);
+    const auto revision = bundle.get (release.get(), "http://usefulinc.com/ns/doap#revision");
+    ASSERT_NE (revision, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (revision.get()), TOVRIN_VERSION);
+
+    // LV2's own numbers: the major version is part of the URI, minor and micro follow the release.
+    const auto minor = bundle.get (pluginUri.get(), LV2_CORE__minorVersion);
+    const auto micro = bundle.get (pluginUri.get(), LV2_CORE__microVersion);
+    ASSERT_NE (minor, nullptr);
+    ASSERT_NE (micro, nullptr);
+    EXPECT_EQ (std::to_string (TOVRIN_VERSION_MAJOR) + "." + std::to_string (lilv_node_as_int (minor.get())) +
+                   "." + std::to_string (lilv_node_as_int (micro.get())),
+               TOVRIN_VERSION);
+}
+} // namespace
