@@ -14,10 +14,7 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
-# A test that fails is run up to twice more before it counts as failed: one real-host LV2 test fails now
-# and then on a loaded machine (see the note on the LV2 issue) while passing on every rerun. A test that
-# fails three times in a row still fails the run.
-(cd build && "${with_display[@]}" ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3)
+(cd build && "${with_display[@]}" ctest --output-on-failure -j"$(nproc)")
 
 if [ "${TOVRIN_SANITIZE:-0}" = "1" ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON -DTOVRIN_BUILD_BENCHMARKS=OFF

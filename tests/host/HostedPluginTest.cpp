@@ -353,8 +353,16 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
         {"preset chosen",
          [] (juce::AudioPluginInstance& instance)
          {
-             instance.setCurrentProgram (expectedFactoryPresetNames.indexOf ("Laser Shots"));
-             return true;
+             // Chosen by name: an LV2 host lists the presets in an order of its own, which may differ from
+             // one run to the next.
+             for (int i = 0; i < instance.getNumPrograms(); ++i)
+                 if (instance.getProgramName (i) == "Laser Shots")
+                 {
+                     instance.setCurrentProgram (i);
+                     return true;
+                 }
+             ADD_FAILURE() << "the host lists no program \"Laser Shots\"";
+             return false;
          },
          1.0f, 1.0f, 1.0f / 3.0f, true},
     };
