@@ -55,19 +55,13 @@ bool expectedAutomatable (const juce::String& name)
 }
 
 // The plug-in's own parameters: the hosted list without what the format wrapper adds for the host (its
-// bypass switch; in VST3 also the program selector and one proxy per MIDI channel and controller number
-// that carries incoming CCs).
+// bypass switch; in VST3 also the program selector).
 std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
 {
     std::vector<juce::AudioProcessorParameter*> own;
     for (auto* parameter : instance.getParameters())
-    {
-        const auto name = parameter->getName (256);
-        const bool midiControllerProxy =
-            name.startsWith ("MIDI CC ") && name.containsChar ('|') && !parameter->isAutomatable();
-        if (parameter != instance.getBypassParameter() && name != "Program" && !midiControllerProxy)
+        if (parameter != instance.getBypassParameter() && parameter->getName (256) != "Program")
             own.push_back (parameter);
-    }
     return own;
 }
 
@@ -200,6 +194,11 @@ TEST_P (HostedPluginTest, ListsAll818ParametersByName)
     const auto expected = expectedParameterNames();
     const auto own = ownParameters (*instance);
     EXPECT_EQ (own.size(), 818u);
+
+    // Nothing else crowds the host's automation list: only the wrapper's bypass switch (and in VST3 its
+    // program selector) besides the plug-in's own.
+    const auto wrapperExtras = GetParam() == Format::vst3 ? 2u : 1u;
+    EXPECT_EQ ((size_t)instance->getParameters().size(), 818u + wrapperExtras);
 
     std::vector<juce::String> names;
     for (auto* parameter : own)
@@ -492,6 +491,54 @@ TEST_P (HostedPresetsAndEnvelopeTest, EnvelopeFollowsTheHostsTempoAndTimeline)
             processBlock (*instance, [] (int, juce::int64) { return timeline_scenario::dc; });
             return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples);
         });
+}
+
+// Notes reach the plug-in through both wrappers (VST3 without stand-in parameters for controllers): in
+// "Retrigger" a note-on restarts the cycle at its own sample.
+TEST_P (HostedPresetsAndEnvelopeTest, NoteOnRestartsTheCycleAtItsSample)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    prepare (*instance);
+    settle (*instance);
+    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
+    ASSERT_TRUE (set (*instance, "Midi Mode", 1.0f)); // "Retrigger", the last of three
+
+    // "Init" at 120 bpm: 12000 samples per cycle, rising straight from 0 to 1 over its first half. The note
+    // lands just past the middle of a cycle of the timeline, so the restarted phase cannot be mistaken for
+    // it.
+    constexpr double cycle = 12000.0;
+    constexpr juce::int64 noteAt = 30100;
+    constexpr auto crossFade = 240; // 5 ms
+    constexpr float dc = 0.5f;
+    playHead.timeInSamples = 0;
+
+    int checked = 0;
+    double largestError = 0.0;
+    while (playHead.timeInSamples < noteAt + (juce::int64) (2 * cycle))
+    {
+        const auto blockStart = playHead.timeInSamples;
+        buffer.clear();
+        for (int channel = 0; channel < instance->getMainBusNumInputChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), dc, blockSize);
+        midi.clear();
+        if (noteAt >= blockStart && noteAt < blockStart + blockSize)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), (int)(noteAt - blockStart));
+        instance->processBlock (buffer, midi);
+        playHead.timeInSamples += blockSize;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto frame = blockStart + i;
+            const auto phase = std::fmod ((double)(frame - noteAt), cycle) / cycle;
+            if (frame < noteAt + crossFade || phase < 0.05 || phase > 0.45)
+                continue;
+            ++checked;
+            largestError = std::max (largestError, std::abs (buffer.getSample (0, i) - dc * 2.0 * phase));
+        }
+    }
+    EXPECT_GT (checked, 8000);
+    EXPECT_LT (largestError, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2),
