@@ -83,6 +83,66 @@ function(tovrin_use_corrected_lv2_wrapper)
         [==[        playHead.invalidate();]==]
         [==[        playHead.startBlock (numSteps);]==])
 
+    # Hosts may tie an atom input that takes MIDI to the track's MIDI: on a track without MIDI such a port
+    # gets no time position at all, and the plug-in would never learn the tempo or the timeline. A second atom
+    # input that takes nothing but the time position gets it on every track. It comes after every other port,
+    # so the existing ports keep their indices and symbols.
+    tovrin_patch_lv2_wrapper(client "time port (its kind)"
+        [==[enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput };]==]
+        [==[enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput, timeInput };]==])
+    tovrin_patch_lv2_wrapper(client "time port (its connection)"
+        [==[        else if (port == indices.getPortIndexFor (PortKind::enabledInput))
+        {
+            enabled = static_cast<float*> (data);
+        }]==]
+        [==[        else if (port == indices.getPortIndexFor (PortKind::enabledInput))
+        {
+            enabled = static_cast<float*> (data);
+        }
+        else if (port == indices.getPortIndexFor (PortKind::timeInput))
+        {
+            timeData = static_cast<const LV2_Atom_Sequence*> (data);
+        }]==])
+    tovrin_patch_lv2_wrapper(client "time port (its events)"
+        [==[    template <typename Callback>
+    void forEachInputEvent (Callback&& callback)
+    {]==]
+        [==[    template <typename Callback>
+    void forEachTimeEvent (Callback&& callback)
+    {
+        if (timeData != nullptr && timeData->atom.type == mLV2_ATOM__Sequence)
+            for (const auto* event : lv2_shared::SequenceIterator { lv2_shared::SequenceWithSize { timeData } })
+                callback (event);
+    }
+
+    template <typename Callback>
+    void forEachInputEvent (Callback&& callback)
+    {]==])
+    tovrin_patch_lv2_wrapper(client "time port (its buffer)"
+        [==[    const LV2_Atom_Sequence* inputData = nullptr;]==]
+        [==[    const LV2_Atom_Sequence* inputData = nullptr;
+    const LV2_Atom_Sequence* timeData = nullptr;]==])
+    tovrin_patch_lv2_wrapper(client "time port (read every block)"
+        [==[        processor->setNonRealtime (ports.isFreeWheeling());]==]
+        [==[        ports.forEachTimeEvent ([&] (const LV2_Atom_Event* event) { playHead.readNewInfo (event); });
+
+        processor->setNonRealtime (ports.isFreeWheeling());]==])
+    tovrin_patch_lv2_wrapper(client "time port (its description)"
+        [==[              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::enabledInput) << " ;\n"
+              "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+              "\t] ;\n"]==]
+        [==[              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::enabledInput) << " ;\n"
+              "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+              "\t] , [\n"
+              "\t\ta lv2:InputPort , atom:AtomPort ;\n"
+              "\t\tatom:bufferType atom:Sequence ;\n"
+              "\t\tatom:supports time:Position ;\n"
+              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::timeInput) << " ;\n"
+              "\t\tlv2:symbol \"time\" ;\n"
+              "\t\tlv2:name \"Time\" ;\n"
+              "\t\tlv2:portProperty lv2:connectionOptional , pprop:notOnGUI ;\n"
+              "\t] ;\n"]==])
+
     # The ports of the second input bus feed the sidechain; hosts show them as such only when told.
     tovrin_patch_lv2_wrapper(client "sidechain ports"
         [==[                        if (optionalBus)

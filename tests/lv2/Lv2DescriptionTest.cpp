@@ -1,6 +1,8 @@
 #include "Lv2Host.h"
 
 #include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/time/time.h>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,31 @@ TEST_F (Lv2Description, SidechainPortsAreMarkedAndMainPortsAreNot)
                                                              {"audio_in_3", true},   {"audio_in_4", true},
                                                              {"audio_out_1", false}, {"audio_out_2", false}};
     EXPECT_EQ (audioPorts, expected);
+}
+
+// A host ties an input that takes MIDI to the track's MIDI and sends such an input no time position on a
+// track without MIDI: the time position has an input of its own. It comes last, so every other port keeps
+// the index and symbol saved sessions know it by.
+TEST_F (Lv2Description, TheTimePositionHasAnInputOfItsOwnAfterEveryOtherPort)
+{
+    const auto* plugin = bundle.plugin();
+    const auto midiEvent = bundle.uri (LV2_MIDI__MidiEvent);
+    const auto timePosition = bundle.uri (LV2_TIME__Position);
+
+    std::vector<std::string> symbols;
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+        symbols.push_back (
+            lilv_node_as_string (lilv_port_get_symbol (plugin, lilv_plugin_get_port_by_index (plugin, i))));
+    const std::vector<std::string> expected{"audio_in_1",  "audio_in_2",   "audio_in_3", "audio_in_4",
+                                            "audio_out_1", "audio_out_2",  "in",         "out",
+                                            "latency",     "freeWheeling", "enabled",    "time"};
+    ASSERT_EQ (symbols, expected);
+
+    const auto* main = lilv_plugin_get_port_by_index (plugin, 6);
+    EXPECT_TRUE (lilv_port_supports_event (plugin, main, midiEvent.get()));
+    const auto* time = lilv_plugin_get_port_by_index (plugin, 11);
+    EXPECT_TRUE (lilv_port_supports_event (plugin, time, timePosition.get()));
+    EXPECT_FALSE (lilv_port_supports_event (plugin, time, midiEvent.get()));
 }
 
 // A host or a generic window offering a choice's scale points sends the point's value: it must be the value

@@ -3,6 +3,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 
@@ -121,8 +122,8 @@ Host::Host (const Bundle& bundleIn, double sampleRate, int maxBlockSize)
         throw std::runtime_error ("the plug-in refused to instantiate");
     lv2_atom_forge_init (&forge, &mapFeatureData);
 
-    atomIn.assign (atomBufferBytes / sizeof (std::uint64_t), 0);
-    atomOut.assign (atomBufferBytes / sizeof (std::uint64_t), 0);
+    for (auto* buffer : {&atomIn, &atomOut, &timeIn})
+        buffer->assign (atomBufferBytes / sizeof (std::uint64_t), 0);
 
     const auto* plugin = bundle.plugin();
     const auto audioPort = bundle.uri (LV2_CORE__AudioPort);
@@ -130,6 +131,8 @@ Host::Host (const Bundle& bundleIn, double sampleRate, int maxBlockSize)
     const auto atomPort = bundle.uri (LV2_ATOM__AtomPort);
     const auto inputPort = bundle.uri (LV2_CORE__InputPort);
     const auto sideChain = bundle.uri (isSideChainUri);
+    const auto midiEvent = bundle.uri (LV2_MIDI__MidiEvent);
+    const auto timePosition = bundle.uri (LV2_TIME__Position);
 
     const auto numPorts = lilv_plugin_get_num_ports (plugin);
     controlValues.assign (numPorts, 0.0f);
@@ -148,7 +151,10 @@ Host::Host (const Bundle& bundleIn, double sampleRate, int maxBlockSize)
         }
         else if (lilv_port_is_a (plugin, port, atomPort.get()))
         {
-            data = isInput ? atomIn.data() : atomOut.data();
+            const bool timeOnly = isInput && lilv_port_supports_event (plugin, port, timePosition.get()) &&
+                                  !lilv_port_supports_event (plugin, port, midiEvent.get());
+            hasTimeInput = hasTimeInput || timeOnly;
+            data = timeOnly ? timeIn.data() : isInput ? atomIn.data() : atomOut.data();
         }
         else if (lilv_port_is_a (plugin, port, controlPort.get()))
         {
@@ -186,38 +192,40 @@ void Host::setParameter (const std::string& uri, float value)
     pendingParameters.emplace_back (uri, value);
 }
 
-void Host::writeInputEvents (const std::optional<timeline_scenario::Transport>& position)
+void Host::beginSequence (std::vector<std::uint64_t>& buffer, LV2_Atom_Forge_Frame& frame)
 {
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (atomIn.data()), atomBufferBytes);
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<std::uint8_t*> (buffer.data()), atomBufferBytes);
+    lv2_atom_forge_sequence_head (&forge, &frame, 0);
+}
 
-    if (position)
-    {
-        // What an LV2 host sends: the timeline's sample, the speed, the tempo and the metre (4/4), with the
-        // bar and beat the sample falls on.
-        const auto beats = (double)position->frame / rate * position->bpm / 60.0;
-        const auto bar = std::floor (beats / 4.0);
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, map (LV2_TIME__Position));
-        lv2_atom_forge_key (&forge, map (LV2_TIME__frame));
-        lv2_atom_forge_long (&forge, position->frame);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
-        lv2_atom_forge_float (&forge, position->playing ? 1.0f : 0.0f);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float (&forge, (float)position->bpm);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerBar));
-        lv2_atom_forge_float (&forge, 4.0f);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__beatUnit));
-        lv2_atom_forge_int (&forge, 4);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
-        lv2_atom_forge_long (&forge, (std::int64_t)bar);
-        lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
-        lv2_atom_forge_float (&forge, (float)(beats - bar * 4.0));
-        lv2_atom_forge_pop (&forge, &object);
-    }
+void Host::writePosition (const timeline_scenario::Transport& position)
+{
+    // What an LV2 host sends: the timeline's sample, the speed, the tempo and the metre (4/4), with the bar
+    // and beat the sample falls on.
+    const auto beats = (double)position.frame / rate * position.bpm / 60.0;
+    const auto bar = std::floor (beats / 4.0);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, map (LV2_TIME__Position));
+    lv2_atom_forge_key (&forge, map (LV2_TIME__frame));
+    lv2_atom_forge_long (&forge, position.frame);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
+    lv2_atom_forge_float (&forge, position.playing ? 1.0f : 0.0f);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float (&forge, (float)position.bpm);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerBar));
+    lv2_atom_forge_float (&forge, 4.0f);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__beatUnit));
+    lv2_atom_forge_int (&forge, 4);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__bar));
+    lv2_atom_forge_long (&forge, (std::int64_t)bar);
+    lv2_atom_forge_key (&forge, map (LV2_TIME__barBeat));
+    lv2_atom_forge_float (&forge, (float)(beats - bar * 4.0));
+    lv2_atom_forge_pop (&forge, &object);
+}
 
+void Host::writeParameters()
+{
     for (const auto& [uri, value] : pendingParameters)
     {
         LV2_Atom_Forge_Frame object;
@@ -230,8 +238,6 @@ void Host::writeInputEvents (const std::optional<timeline_scenario::Transport>& 
         lv2_atom_forge_pop (&forge, &object);
     }
     pendingParameters.clear();
-
-    lv2_atom_forge_pop (&forge, &sequence);
 }
 
 std::vector<float> Host::run (int numSamples, float dc,
@@ -242,7 +248,20 @@ std::vector<float> Host::run (int numSamples, float dc,
 
     for (auto& channel : mainInputs)
         std::fill (channel.begin(), channel.begin() + numSamples, dc);
-    writeInputEvents (position);
+
+    LV2_Atom_Forge_Frame sequence;
+    if (hasTimeInput)
+    {
+        beginSequence (timeIn, sequence);
+        if (position)
+            writePosition (*position);
+        lv2_atom_forge_pop (&forge, &sequence);
+    }
+    beginSequence (atomIn, sequence);
+    if (position && !hasTimeInput)
+        writePosition (*position);
+    writeParameters();
+    lv2_atom_forge_pop (&forge, &sequence);
 
     // The output sequence's size tells the plug-in how much room it has.
     auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());

@@ -15,7 +15,9 @@
 #include <vector>
 
 // A small LV2 host built on lilv, behaving like the LV2 hosts producers use: features and options as they
-// give them, parameters set with patch:Set messages, and the time position sent only when it changes.
+// give them, parameters set with patch:Set messages, and the time position sent only when it changes. Like a
+// DAW's audio track, which has no MIDI, it sends the position to an input that takes it but no MIDI when the
+// plug-in has one (a DAW ties MIDI-capable inputs to the track's MIDI), and to the main input otherwise.
 // It loads the built bundle and nothing else.
 namespace lv2_test
 {
@@ -80,7 +82,9 @@ public:
 
 private:
     LV2_URID map (const char* uri);
-    void writeInputEvents (const std::optional<timeline_scenario::Transport>& position);
+    void beginSequence (std::vector<std::uint64_t>& buffer, LV2_Atom_Forge_Frame& frame);
+    void writePosition (const timeline_scenario::Transport& position);
+    void writeParameters();
 
     const Bundle& bundle;
     double rate;
@@ -99,7 +103,8 @@ private:
 
     LilvInstance* instance = nullptr;
     LV2_Atom_Forge forge{};
-    std::vector<std::uint64_t> atomIn, atomOut; // 64-bit words keep the sequences aligned
+    std::vector<std::uint64_t> atomIn, atomOut, timeIn; // 64-bit words keep the sequences aligned
+    bool hasTimeInput = false;
     std::vector<std::vector<float>> mainInputs, sidechainInputs, outputs;
     std::vector<float> controlValues;
     std::vector<std::pair<std::string, float>> pendingParameters;
