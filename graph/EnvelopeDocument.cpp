@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "state/AtomicFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -180,12 +181,9 @@ juce::String write (const std::vector<PointValues>& points)
 
 bool writeToFile (const std::vector<PointValues>& points, const juce::File& file)
 {
-    if (file == juce::File() || file.isDirectory())
-        return false;
-
-    const juce::TemporaryFile temporary (file);
-    return temporary.getFile().replaceWithText (write (points), false, false, "\n") &&
-           temporary.overwriteTargetFileWithTemporary();
+    // Not File::replaceWithText: it moves its temporary file into place even when writing it failed.
+    const auto text = write (points).toStdString();
+    return AtomicFile::replaceWith (file, text.data(), text.size());
 }
 
 std::vector<PointValues> readPoints (HalvexAudioProcessor& processor)

@@ -1,5 +1,7 @@
 #include "state/PresetFile.h"
 
+#include "state/AtomicFile.h"
+
 #include <set>
 
 namespace PresetFile
@@ -89,7 +91,10 @@ bool write (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
     if (xml == nullptr)
         return false;
 
-    // XmlElement::writeTo writes a temporary file next to the target and moves it into place.
-    return xml->writeTo (file);
+    // The framework's own file writer would also replace the file in one step, but it misses a write that
+    // a full disk cuts short at the end and would then put a truncated preset in place of the old one.
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    return AtomicFile::replaceWith (file, text.getData(), text.getDataSize());
 }
 } // namespace PresetFile

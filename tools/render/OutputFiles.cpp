@@ -22,6 +22,10 @@ void PendingFile::writeBytes (const void* data, size_t numBytes)
         fail (exitCannotWrite,
               "cannot write " + quoted (target()) + ": " +
                   stream.getStatus().getErrorMessage().upToFirstOccurrenceOf ("\n", false, false));
+
+    // The stream does not report a write that a full disk cut short in its last buffer; the size does.
+    if (stream.getPosition() != temporary().getSize())
+        fail (exitCannotWrite, "cannot write " + quoted (target()) + ": the disk may be full");
 }
 
 void PendingFile::commit()
