@@ -379,6 +379,15 @@ protected:
         return folder;
     }
 
+    // Under AddressSanitizer the child takes so long to start that the kills land between its writes, not
+    // in them, and the check proves nothing; the optimised build runs it.
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the kill timing needs the optimised build";
+#endif
+    }
+
     ScopedUserFolders folders;
     std::mt19937 random{fixedSeed};
 };
