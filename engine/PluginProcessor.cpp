@@ -68,6 +68,10 @@ HalvexAudioProcessor::HalvexAudioProcessor()
 
 HalvexAudioProcessor::~HalvexAudioProcessor()
 {
+    // On the message thread this takes nothing; elsewhere it waits until the message thread is between
+    // messages.
+    messageThreadHeld = std::make_unique<juce::MessageManagerLock>();
+
     for (auto* parameter : getParameters())
         parameter->removeListener (&editWatch);
 }

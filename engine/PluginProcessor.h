@@ -75,6 +75,14 @@ public:
     // Steps back or forward through the user's edits, with the audio passing through untouched meanwhile.
     void undoEdit (bool redo);
 
+private:
+    // Taken as destruction starts and let go after every other member is gone, which is why it comes first.
+    // Hosts destroy plug-ins on threads of their own, while on the message thread the timers of members (the
+    // parameter tree's, the preset manager's, the settings file's) may be running: holding the message thread
+    // between messages keeps their callbacks from running on members being destroyed.
+    std::unique_ptr<juce::MessageManagerLock> messageThreadHeld;
+
+public:
     juce::UndoManager undoManager;
 
 private:

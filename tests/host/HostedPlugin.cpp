@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <gtest/gtest.h>
+
 namespace HostedPlugin
 {
 Host* Host::current = nullptr;
@@ -80,6 +82,20 @@ std::unique_ptr<juce::AudioPluginInstance> Host::load (Format format, double sam
     if (auto* description = current->find (format, error))
         return current->formats.createPluginInstance (*description, sampleRate, blockSize, error);
     return nullptr;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> Host::loadForTest (Format format, double sampleRate, int blockSize,
+                                                              juce::AudioPlayHead& playHead)
+{
+    juce::String error;
+    auto instance = load (format, sampleRate, blockSize, error);
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << "cannot load the " << formatName (format) << " bundle: " << error;
+        return nullptr;
+    }
+    instance->setPlayHead (&playHead);
+    return instance;
 }
 
 void letHostCatchUp()

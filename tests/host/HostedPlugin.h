@@ -33,6 +33,11 @@ public:
     static std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);
 
+    // The same for a test: a failure that names the host's reason when it cannot load, otherwise the
+    // instance playing to `playHead`.
+    static std::unique_ptr<juce::AudioPluginInstance>
+    loadForTest (Format format, double sampleRate, int blockSize, juce::AudioPlayHead& playHead);
+
 private:
     const juce::PluginDescription* find (Format format, juce::String& error);
 

@@ -78,16 +78,7 @@ class HostedPluginTest : public ::testing::TestWithParam<Format>
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::String error;
-        auto instance = HostedPlugin::Host::load (GetParam(), sampleRate, blockSize, error);
-        if (instance == nullptr)
-        {
-            ADD_FAILURE() << "cannot load the " << HostedPlugin::formatName (GetParam())
-                          << " bundle: " << error;
-            return nullptr;
-        }
-        instance->setPlayHead (&playHead);
-        return instance;
+        return HostedPlugin::Host::loadForTest (GetParam(), sampleRate, blockSize, playHead);
     }
 
     void prepare (juce::AudioPluginInstance& instance)
