@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "state/AtomicFile.h"
+#include "state/XmlText.h"
 
 #include <charconv>
 #include <cmath>
@@ -124,7 +125,7 @@ std::optional<std::vector<PointValues>> parse (const juce::String& text)
 {
     // juce's parser takes an opening tag cut off at the end of the text as a whole element, so a file
     // truncated in the middle of its attributes would pass; a complete document ends with a tag.
-    const auto root = juce::XmlDocument::parse (text);
+    const auto root = XmlText::parse (text);
     if (root == nullptr || !text.trimEnd().endsWithChar ('>'))
         return std::nullopt;
 

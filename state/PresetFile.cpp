@@ -1,6 +1,7 @@
 #include "state/PresetFile.h"
 
 #include "state/AtomicFile.h"
+#include "state/XmlText.h"
 
 #include <set>
 
@@ -61,7 +62,7 @@ juce::ValueTree toParameterTree (const juce::AudioProcessorValueTreeState& tree,
 
 bool applyText (juce::AudioProcessorValueTreeState& tree, const juce::String& text)
 {
-    const auto xml = juce::parseXML (text);
+    const auto xml = XmlText::parse (text);
     if (xml == nullptr)
         return false;
 

@@ -393,3 +393,35 @@ TEST_F (UserFoldersTest, OnlyAnUntouchedStateGetsInitAtTheFirstPrepare)
         EXPECT_FLOAT_EQ (plainValue (processor, "amp"), getsInit ? 0.0f : 100.0f);
     }
 }
+
+// Text that is not UTF-8, such as a name typed in another encoding or a blob cut off inside a character, is
+// read as Windows-1252, the way the framework reads such a text file: it restores, and nothing is read past
+// the end of the text.
+TEST_F (UserFoldersTest, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* expectedNameInUtf8;
+    };
+    const Case cases[] = {
+        {"e acute in Latin-1", "<Tovrin2 Preset=\"Caf\xe9\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>",
+         "Caf\xc3\xa9"},
+        {"euro sign in Windows-1252",
+         "<Tovrin2 Preset=\"\x80 5\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>", "\xe2\x82\xac 5"},
+        {"cut off after the first byte of a four-byte character",
+         "<Tovrin2 Preset=\"End\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>\xf4", "End"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HalvexAudioProcessor processor;
+        restore (processor, wrap (c.text));
+
+        EXPECT_EQ (processor.presetManager->getPresetName(),
+                   juce::String (juce::CharPointer_UTF8 (c.expectedNameInUtf8)));
+        EXPECT_FLOAT_EQ (plainValue (processor, "cut"), 500.0f);
+    }
+}

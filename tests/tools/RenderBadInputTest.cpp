@@ -2,6 +2,62 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Runs the tool with its arguments as raw bytes, which runTool cannot pass on: a juce::String holds only
+// valid UTF-8.
+ToolResult runToolWithBytes (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), TOVRIN_RENDER_TOOL);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    ToolResult result;
+    int pipeEnds[2];
+    if (::pipe (pipeEnds) != 0)
+    {
+        ADD_FAILURE() << "no pipe for the tool's output";
+        return result;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+    pid_t child = 0;
+    const auto spawnError = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+
+    std::string output;
+    char buffer[4096];
+    for (ssize_t length; (length = ::read (pipeEnds[0], buffer, sizeof (buffer))) > 0;)
+        output.append (buffer, (size_t)length);
+    ::close (pipeEnds[0]);
+
+    int status = 0;
+    if (spawnError != 0 || ::waitpid (child, &status, 0) != child)
+    {
+        ADD_FAILURE() << "could not run " << TOVRIN_RENDER_TOOL;
+        return result;
+    }
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    result.output = juce::String::createStringFromData (output.data(), (int)output.size());
+    return result;
+}
+} // namespace
+
 // Every mistake a user can make gets one clear line and its own exit code (2 command line, 3 input file,
 // 4 output), and leaves the folder exactly as it was: an existing output is untouched, no temporary or
 // partial file stays behind.
@@ -73,5 +129,31 @@ TEST (RenderBadInput, ReportsTheProblemAndLeavesFilesAlone)
 
         EXPECT_EQ (output.loadFileAsString(), "an earlier render the user wants to keep");
         EXPECT_EQ (folder.contents(), before);
+    }
+}
+
+// An argument that is not UTF-8 (a file name in another encoding, a character cut off after its first byte)
+// is a command-line mistake, reported by its position; read as UTF-8 it would be read past its end.
+TEST (RenderBadInput, RefusesArgumentsThatAreNotUtf8)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--save-preset", "p.tvrn2preset", "--set", "cut=5\xf4"}, "argument 4 is not valid UTF-8 text"},
+        {{"caf\xe9.wav", "out.wav"}, "argument 1 is not valid UTF-8 text"},
+        {{"--list-presets", "\x80"}, "argument 2 is not valid UTF-8 text"},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.message);
+        const auto result = runToolWithBytes (testCase.arguments);
+        EXPECT_EQ (result.exitCode, 2);
+        EXPECT_TRUE (result.output.startsWith ("tovrin2-render: error: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (testCase.message)) << result.output;
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "one line: " << result.output;
     }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -141,6 +142,19 @@ void checkConsistency (RenderOptions& options, const juce::StringArray& position
     }
 }
 } // namespace
+
+juce::StringArray argumentsFromMain (int argc, const char* const* argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto length = (int)std::strlen (argv[i]);
+        if (!juce::CharPointer_UTF8::isValidString (argv[i], length))
+            badCommandLine ("argument " + juce::String (i) + " is not valid UTF-8 text");
+        arguments.add (juce::String::fromUTF8 (argv[i], length));
+    }
+    return arguments;
+}
 
 bool parseNumber (const juce::String& text, double& result)
 {

@@ -43,6 +43,11 @@ struct RenderOptions
     juce::File demoOutput;
 };
 
+// The program's arguments after its name, as text. Throws ToolError (exitBadCommandLine) when one is not
+// valid UTF-8: the framework's strings step over a character by its first byte, so a malformed or cut-off
+// sequence would make them read past the end of the argument.
+juce::StringArray argumentsFromMain (int argc, const char* const* argv);
+
 // Throws ToolError (exitBadCommandLine) with a one-line message on any mistake.
 RenderOptions parseCommandLine (const juce::StringArray& arguments);
 

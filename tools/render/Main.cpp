@@ -50,13 +50,9 @@ int main (int argc, char* argv[])
     // The parameter tree and the preset manager expect JUCE's message manager to exist, as in a host.
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
     try
     {
-        return run (arguments);
+        return run (argumentsFromMain (argc, argv));
     }
     catch (const ToolError& error)
     {
