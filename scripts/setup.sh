@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tovrin 2 needs to build, test and run.
+# Installs the Debian 12 packages Tovrin 2 needs to build, test and run, and any further packages named
+# on the command line (the fuzzing script asks for its compiler this way).
+# Usage: scripts/setup.sh [extra-package...]
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev liblilv-dev lv2-dev
     fonts-open-sans xvfb xauth imagemagick python3
+    "$@"
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginProcessor.h"
+#include "support/FakePlayHead.h"
 #include "support/PointEditing.h"
 
 #include <cmath>
@@ -12,23 +13,6 @@
 namespace EngineHarness
 {
 using Set = juce::AudioChannelSet;
-
-class FakePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (timeInSamples);
-        return info;
-    }
-
-    double bpm = 120.0;
-    bool playing = false;
-    juce::int64 timeInSamples = 0;
-};
 
 struct Layout
 {
