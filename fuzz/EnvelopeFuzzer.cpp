@@ -22,12 +22,6 @@ bool samePoints (const std::vector<PointValues>& a, const std::vector<PointValue
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzHost::start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto file =

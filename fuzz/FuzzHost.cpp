@@ -1,4 +1,5 @@
 #include "FuzzHost.h"
+#include "FuzzEntryPoints.h"
 
 #include "state/VarkelPresets.h"
 #include "support/FakePlayHead.h"
@@ -91,6 +92,8 @@ std::unique_ptr<Runtime> runtime;
 
 namespace FuzzHost
 {
+namespace
+{
 void start()
 {
     runtime = std::make_unique<Runtime>();
@@ -108,6 +111,7 @@ void start()
     endInput();
     std::atexit ([] { runtime.reset(); });
 }
+} // namespace
 
 HalvexAudioProcessor& theProcessor()
 {
@@ -188,3 +192,9 @@ void failure (const char* what)
     std::abort();
 }
 } // namespace FuzzHost
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzHost::start();
+    return 0;
+}

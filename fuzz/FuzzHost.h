@@ -15,11 +15,9 @@
 // state it had at the start, and is prepared afresh.
 namespace FuzzHost
 {
-// Starts JUCE with HOME pointed at a fresh temporary folder (the settings file and the preset folders the
-// processor creates never touch the user's), makes and prepares the processor and records its state. Call
-// once, from LLVMFuzzerInitialize.
-void start();
-
+// Linking this in starts it all before the first input (it defines the fuzzer's initialiser): JUCE with HOME
+// pointed at a fresh temporary folder, so that the settings file and the preset folders the processor
+// creates never touch the user's, and the processor, made, prepared, and its state recorded.
 HalvexAudioProcessor& theProcessor();
 
 // The processor as the last input found it is checked against the recorded start; `endInput` restores the

@@ -11,12 +11,6 @@ namespace
 const juce::String presetName ("Fuzzed Preset");
 }
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzHost::start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = FuzzHost::theProcessor();

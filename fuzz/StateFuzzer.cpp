@@ -4,12 +4,6 @@
 // A host opens a project and hands the plug-in its state blob: whatever the blob holds, restoring it must
 // not crash, the state saved afterwards must restore to the same state (a project saved after loading it
 // must load the same again), and the processor must still play.
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzHost::start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = FuzzHost::theProcessor();

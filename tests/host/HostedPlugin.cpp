@@ -98,6 +98,25 @@ std::unique_ptr<juce::AudioPluginInstance> Host::loadForTest (Format format, dou
     return instance;
 }
 
+bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue)
+{
+    auto* parameter = findParameter (instance, name);
+    if (parameter == nullptr)
+    {
+        ADD_FAILURE() << "the host sees no parameter named \"" << name << "\"";
+        return false;
+    }
+    parameter->setValueNotifyingHost (normalisedValue);
+    return true;
+}
+
+bool followTheEnvelope (juce::AudioPluginInstance& instance)
+{
+    return setParameter (instance, "Amp", 0.0f) && setParameter (instance, "Amp Mod", 1.0f) &&
+           setParameter (instance, "Filter Mode", 0.0f) && setParameter (instance, "Graph Smoothing", 0.0f) &&
+           setParameter (instance, "Mix", 1.0f);
+}
+
 void letHostCatchUp()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

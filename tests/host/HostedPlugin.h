@@ -53,6 +53,14 @@ void letHostCatchUp();
 // The parameter whose host-visible name is `name`, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 
+// Writes the parameter whose host-visible name is `name` the way a host's automation does (normalised
+// value, host notified). A test failure, and false, when the host shows no such parameter.
+bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue);
+
+// Gain 0 where the envelope is 0 and 1 where it is 1, no filter, no smoothing, fully wet: the output is then
+// the input times the envelope. The values reach the plug-in with the next block.
+bool followTheEnvelope (juce::AudioPluginInstance& instance);
+
 // A transport that plays at a fixed tempo; the test advances it after every block.
 class FixedTempoPlayHead : public juce::AudioPlayHead
 {

@@ -124,19 +124,6 @@ protected:
         HostedPlugin::letHostCatchUp();
     }
 
-    // Writes a parameter the way a host's automation does (normalised value, host notified).
-    static bool set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue)
-    {
-        auto* parameter = HostedPlugin::findParameter (instance, name);
-        if (parameter == nullptr)
-        {
-            ADD_FAILURE() << "the host sees no parameter named \"" << name << "\"";
-            return false;
-        }
-        parameter->setValueNotifyingHost (normalisedValue);
-        return true;
-    }
-
     static float valueOf (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         auto* parameter = HostedPlugin::findParameter (instance, name);
@@ -243,7 +230,7 @@ TEST_P (HostedPluginTest, NoiseComesOutFiniteAndWithoutDenormals)
         ASSERT_NE (instance, nullptr);
         prepare (*instance);
         for (const auto& [name, value] : setting.parameters)
-            ASSERT_TRUE (set (*instance, name, value));
+            ASSERT_TRUE (HostedPlugin::setParameter (*instance, name, value));
 
         juce::Random random (1234);
         int badSamples = 0;
@@ -279,7 +266,7 @@ TEST_P (HostedPluginTest, StateRestoresEveryParameterInANewInstance)
     prepare (*original);
     settle (*original);
     for (const auto& [name, value] : changes)
-        set (*original, name, value);
+        HostedPlugin::setParameter (*original, name, value);
     settle (*original);
 
     juce::MemoryBlock state;
@@ -358,7 +345,8 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
     };
     if (GetParam() == Format::vst3)
         cases.push_back ({"parameter written",
-                          [] (juce::AudioPluginInstance& instance) { return set (instance, "Mix", 0.49f); },
+                          [] (juce::AudioPluginInstance& instance)
+                          { return HostedPlugin::setParameter (instance, "Mix", 0.49f); },
                           0.49f, 1.0f, 1.0f / 3.0f});
 
     for (const auto& c : cases)
@@ -417,11 +405,7 @@ TEST_P (HostedPresetsAndEnvelopeTest, DcInputFollowsTheInitEnvelopeThroughTheGai
 
     // Gain 0 where the envelope is 0 and 1 where it is 1, no filter, no smoothing, fully wet: the output is
     // the input times the envelope.
-    ASSERT_TRUE (set (*instance, "Amp", 0.0f));
-    ASSERT_TRUE (set (*instance, "Amp Mod", 1.0f));
-    ASSERT_TRUE (set (*instance, "Filter Mode", 0.0f));
-    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
-    ASSERT_TRUE (set (*instance, "Mix", 1.0f));
+    ASSERT_TRUE (HostedPlugin::followTheEnvelope (*instance));
 
     // "Init" plays one cycle per eighth note: 250 ms at 120 bpm, 12000 samples at 48 kHz, aligned with the
     // host's timeline, which starts a quarter cycle in so that a plug-in ignoring it would be caught. The
@@ -470,7 +454,7 @@ TEST_P (HostedPresetsAndEnvelopeTest, EnvelopeFollowsTheHostsTempoAndTimeline)
     ASSERT_NE (instance, nullptr);
     prepare (*instance);
     settle (*instance);
-    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
+    ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Graph Smoothing", 0.0f));
 
     timeline_scenario::expectEnvelopeFollowsTheTimeline (
         sampleRate, blockSize,
@@ -492,8 +476,8 @@ TEST_P (HostedPresetsAndEnvelopeTest, NoteOnRestartsTheCycleAtItsSample)
     ASSERT_NE (instance, nullptr);
     prepare (*instance);
     settle (*instance);
-    ASSERT_TRUE (set (*instance, "Graph Smoothing", 0.0f));
-    ASSERT_TRUE (set (*instance, "Midi Mode", 1.0f)); // "Retrigger", the last of three
+    ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Graph Smoothing", 0.0f));
+    ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Midi Mode", 1.0f)); // "Retrigger", the last of three
 
     // "Init" at 120 bpm: 12000 samples per cycle, rising straight from 0 to 1 over its first half. The note
     // lands just past the middle of a cycle of the timeline, so the restarted phase cannot be mistaken for

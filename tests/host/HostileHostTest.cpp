@@ -127,7 +127,7 @@ protected:
             return nullptr;
         instance->prepareToPlay (sampleRate, blockSize);
         settleFirstPreset (*instance);
-        if (!followTheEnvelope (*instance))
+        if (!HostedPlugin::followTheEnvelope (*instance))
             return nullptr;
         return instance;
     }
@@ -139,26 +139,6 @@ protected:
     void settleFirstPreset (juce::AudioPluginInstance& instance)
     {
         processBlock (instance, 0, [] (int, int) { return 0.0f; });
-    }
-
-    static bool followTheEnvelope (juce::AudioPluginInstance& instance)
-    {
-        return set (instance, "Amp", 0.0f) && set (instance, "Amp Mod", 1.0f) &&
-               set (instance, "Filter Mode", 0.0f) && set (instance, "Graph Smoothing", 0.0f) &&
-               set (instance, "Mix", 1.0f);
-    }
-
-    // Writes a parameter the way a host's automation does (normalised value, host notified).
-    static bool set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue)
-    {
-        auto* parameter = HostedPlugin::findParameter (instance, name);
-        if (parameter == nullptr)
-        {
-            ADD_FAILURE() << "the host sees no parameter named \"" << name << "\"";
-            return false;
-        }
-        parameter->setValueNotifyingHost (normalisedValue);
-        return true;
     }
 
     // One block at the play head's position (which it leaves alone); the output is left in `buffer`.
@@ -503,8 +483,8 @@ TEST_P (HostileHostTest, RoutesEveryLayoutTheHostAllowsAndRefusesTheRestCleanly)
 
             instance->prepareToPlay (sampleRate, blockSize);
             settleFirstPreset (*instance);
-            ASSERT_TRUE (followTheEnvelope (*instance));
-            ASSERT_TRUE (set (*instance, "Sidechain", sidechainOn ? 1.0f : 0.0f));
+            ASSERT_TRUE (HostedPlugin::followTheEnvelope (*instance));
+            ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Sidechain", sidechainOn ? 1.0f : 0.0f));
 
             const auto mainChannels = instance->getMainBusNumInputChannels();
             const auto input = [mainChannels] (int channel, int)
@@ -581,10 +561,10 @@ TEST_P (HostileHostTest, RecoversFromNotANumberAndInfiniteInput)
         SCOPED_TRACE (c.what);
         auto instance = loadFollowingTheEnvelope (sampleRate, blockSize);
         ASSERT_NE (instance, nullptr);
-        ASSERT_TRUE (set (*instance, "Sidechain", c.sidechainOn ? 1.0f : 0.0f));
-        ASSERT_TRUE (set (*instance, "Filter Mode", c.filterMode));
-        ASSERT_TRUE (set (*instance, "Filter Resonance", 1.0f));
-        ASSERT_TRUE (set (*instance, "Filter Cutoff Mod", 1.0f));
+        ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Sidechain", c.sidechainOn ? 1.0f : 0.0f));
+        ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Mode", c.filterMode));
+        ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Resonance", 1.0f));
+        ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Cutoff Mod", 1.0f));
 
         // Noise where the filter runs, so that its output shows it still works; DC otherwise. The sidechain
         // is silent unless it is in use.
