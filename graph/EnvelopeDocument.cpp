@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "state/AtomicFile.h"
+#include "state/ExternalText.h"
 #include "state/XmlText.h"
 
 #include <charconv>
@@ -154,7 +155,7 @@ std::optional<std::vector<PointValues>> read (const juce::File& file)
         return std::nullopt;
 
     // An unreadable file comes back as empty text, which parses as nothing.
-    return parse (file.loadFileAsString());
+    return parse (ExternalText::readFile (file));
 }
 
 std::optional<std::vector<PointValues>> readPath (const juce::String& absolutePath)

@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "graph/EnvelopeDocument.h"
+#include "state/ExternalText.h"
 #include "state/VarkelPresets.h"
 
 // Envelopes dropped onto the graph: dragged inside the plug-in's window ("Draggable" sources carrying the
@@ -37,8 +38,7 @@ std::optional<std::vector<PointValues>> envelopeOf (const juce::Component* sourc
         const auto* block = properties["Binary"].getBinaryData();
         if (block == nullptr)
             return std::nullopt;
-        return EnvelopeDocument::parse (
-            juce::String::fromUTF8 ((const char*)block->getData(), (int)block->getSize()));
+        return EnvelopeDocument::parse (ExternalText::decode (block->getData(), block->getSize()));
     }
     return EnvelopeDocument::readPath (filePath);
 }

@@ -1,6 +1,7 @@
 #include "state/PresetFile.h"
 
 #include "state/AtomicFile.h"
+#include "state/ExternalText.h"
 #include "state/XmlText.h"
 
 #include <set>
@@ -76,14 +77,8 @@ bool applyText (juce::AudioProcessorValueTreeState& tree, const juce::String& te
 
 bool applyFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-    if (!in.openedOk())
-        return false;
-
-    return applyText (tree, in.readEntireStreamAsString());
+    // A file that cannot be read comes back as empty text, which is not a preset.
+    return file.existsAsFile() && applyText (tree, ExternalText::readFile (file));
 }
 
 bool write (juce::AudioProcessorValueTreeState& tree, const juce::File& file)

@@ -1,10 +1,10 @@
 #include "engine/PluginProcessor.h"
+#include "state/ExternalText.h"
 #include "state/PresetFile.h"
 #include "state/VarkelPresets.h"
 #include "state/XmlText.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -22,10 +22,9 @@ const juce::Identifier gridYAttribute ("GridY");
 constexpr float defaultTolerance = 1.0e-6f;
 
 // The length field is read as unsigned, so a huge value is not mistaken for a negative one; the text ends
-// at the end of the blob or at its first zero byte, whichever comes first. The text is decoded the way the
-// framework decodes a text file: UTF-8 when it is valid UTF-8, otherwise byte by byte as Windows-1252.
-// String::fromUTF8 would keep a cut-off or malformed UTF-8 sequence as it is, and the XML parser, which
-// steps over a sequence by its first byte alone, would then read past the end of the text.
+// at the end of the blob or at its first zero byte, whichever comes first. A text that is not well-formed
+// UTF-8 is read as Windows-1252: kept as it is, a cut-off or malformed sequence would make the XML parser,
+// which steps over a sequence by its first byte alone, read past the end of the text.
 std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= stateHeaderSize)
@@ -40,8 +39,7 @@ std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes
 
     const auto available = (size_t)(sizeInBytes - stateHeaderSize);
     const auto* text = static_cast<const char*> (data) + stateHeaderSize;
-    const auto length = ::strnlen (text, juce::jmin (available, (size_t)storedLength));
-    return XmlText::parse (juce::String::createStringFromData (text, (int)length));
+    return XmlText::parse (ExternalText::decode (text, juce::jmin (available, (size_t)storedLength)));
 }
 } // namespace
 

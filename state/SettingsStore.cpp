@@ -1,5 +1,8 @@
 #include "state/SettingsStore.h"
 
+#include "state/ExternalText.h"
+#include "state/XmlText.h"
+
 namespace SettingsStore
 {
 juce::PropertiesFile::Options options()
@@ -33,9 +36,40 @@ juce::File file()
 #endif
 }
 
+namespace
+{
+// Whether the framework's reader of the settings file may be given it. That reader takes the forms of UTF-8
+// the standard forbids (copying such text later runs past its end), never finishes parsing a processing
+// instruction followed by text inside an element, and reads binary formats this store never writes. Only a
+// file of well-formed UTF-8 that parses as XML without those goes to it.
+bool isSafeToRead (const juce::File& settingsFile)
+{
+    juce::MemoryBlock bytes;
+    if (!settingsFile.loadFileAsData (bytes))
+        return true; // nothing the framework could read either
+
+    return ExternalText::isWellFormedUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize()) &&
+           XmlText::parse (ExternalText::decode (bytes.getData(), bytes.getSize())) != nullptr;
+}
+
+// A damaged file is moved aside, where the user can still find it, and the settings start from their
+// defaults. Where it cannot be moved, or removed, the store gets no file at all: it keeps the settings for
+// this session and saves nothing over the damaged one.
+juce::File readableSettingsFile (const juce::File& settingsFile)
+{
+    if (!settingsFile.existsAsFile() || isSafeToRead (settingsFile))
+        return settingsFile;
+
+    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".damaged");
+    if (settingsFile.moveFileTo (aside) || settingsFile.deleteFile())
+        return settingsFile;
+    return {};
+}
+} // namespace
+
 std::unique_ptr<juce::PropertiesFile> open (const juce::File& settingsFile)
 {
-    auto store = std::make_unique<juce::PropertiesFile> (settingsFile, options());
+    auto store = std::make_unique<juce::PropertiesFile> (readableSettingsFile (settingsFile), options());
 
     // A damaged file may have left some values behind; start from nothing so every key takes its default.
     if (!store->isValidFile())

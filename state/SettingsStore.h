@@ -36,7 +36,8 @@ juce::PropertiesFile::Options options();
 juce::File file();
 
 // Opens the store, reading the file if it exists. A file that cannot be read as settings counts as empty
-// and is replaced at the next save. Missing keys get their defaults, which also schedules a save.
+// and is replaced at the next save; one that is not well-formed UTF-8 XML is first moved aside, beside
+// it, as "<name>.damaged". Missing keys get their defaults, which also schedules a save.
 std::unique_ptr<juce::PropertiesFile> open (const juce::File& settingsFile = file());
 
 // The writer rule: the mirror first (as 1.0 or 0.0), then the key. The store saves 100 ms later.

@@ -18,6 +18,9 @@ enum class Outcome
     legalValues // for absurd content: whatever is taken must be a usable value
 };
 
+const std::string stallingText ("processing instruction followed by text");
+const std::string overlongUtf8 ("over-long UTF-8 in every value");
+
 struct CorruptFile
 {
     std::string name;
@@ -87,6 +90,12 @@ std::vector<CorruptFile> corruptionsOf (const std::string& good, const std::stri
     files.push_back (
         {"huge negative numbers", withEveryAttribute (good, valueAttribute, "-1e300"), Outcome::legalValues});
     files.push_back ({"endless digits", withEveryAttribute (good, valueAttribute, std::string (400, '9')),
+                      Outcome::legalValues});
+    // Text the framework's own parser never finishes, and UTF-8 in a form the standard forbids (a zero in
+    // two bytes), which the framework's strings keep and later copy past their end.
+    files.push_back (
+        {stallingText, good.substr (0, rootEnd) + "<?x?>text" + good.substr (rootEnd), Outcome::ignored});
+    files.push_back ({overlongUtf8, withEveryAttribute (good, valueAttribute, std::string ("0\xc0\x80", 3)),
                       Outcome::legalValues});
     return files;
 }
@@ -237,6 +246,16 @@ TEST_F (UserFoldersTest, DamagedSettingsFileGivesDefaultsAndIsReplacedWhole)
         const auto keyCount = store->getAllProperties().size();
         EXPECT_GE (keyCount, 7);
         store.reset();
+
+        // What the framework's reader cannot safely be given is kept aside, as it was.
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+        const bool unsafe = corrupt.name == stallingText || corrupt.name == overlongUtf8;
+        EXPECT_TRUE (aside.existsAsFile() || !unsafe) << "handed to the framework's reader";
+        if (aside.existsAsFile())
+        {
+            EXPECT_EQ (contentOf (aside), corrupt.bytes);
+            aside.deleteFile();
+        }
 
         // Whatever the store held is now on disk, readable.
         const auto xml = juce::parseXML (file);

@@ -410,6 +410,10 @@ TEST_F (UserFoldersTest, TextThatIsNotUtf8IsReadAsWindows1252)
          "Caf\xc3\xa9"},
         {"euro sign in Windows-1252",
          "<Tovrin2 Preset=\"\x80 5\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>", "\xe2\x82\xac 5"},
+        {"zero written in two bytes",
+         "<Tovrin2 Preset=\"A\xc0\x80Z\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>",
+         "A\xc3\x80\xe2\x82\xac"
+         "Z"},
         {"cut off after the first byte of a four-byte character",
          "<Tovrin2 Preset=\"End\"><PARAM id=\"cut\" value=\"500.0\"/></Tovrin2>\xf4", "End"},
     };

@@ -145,6 +145,7 @@ TEST (RenderBadInput, RefusesArgumentsThatAreNotUtf8)
         {{"--save-preset", "p.tvrn2preset", "--set", "cut=5\xf4"}, "argument 4 is not valid UTF-8 text"},
         {{"caf\xe9.wav", "out.wav"}, "argument 1 is not valid UTF-8 text"},
         {{"--list-presets", "\x80"}, "argument 2 is not valid UTF-8 text"},
+        {{"in.wav", "out\xc0\x80.wav"}, "argument 2 is not valid UTF-8 text"},
     };
 
     for (const auto& testCase : cases)

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ToolError.h"
+#include "state/ExternalText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -149,7 +150,7 @@ juce::StringArray argumentsFromMain (int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i)
     {
         const auto length = (int)std::strlen (argv[i]);
-        if (!juce::CharPointer_UTF8::isValidString (argv[i], length))
+        if (!ExternalText::isWellFormedUtf8 (argv[i], (size_t)length))
             badCommandLine ("argument " + juce::String (i) + " is not valid UTF-8 text");
         arguments.add (juce::String::fromUTF8 (argv[i], length));
     }
