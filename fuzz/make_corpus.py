@@ -7,7 +7,7 @@ The state blobs are saved by the renderer (the plug-in's own processor) after lo
 are factory presets plus a short one that names only a few parameters; the envelope documents are written
 the way the plug-in writes them; the command lines are ones the renderer's help describes. The seeds are
 kept few and small: the fuzzer grows its own corpus from them on every run. Inputs that once made a target
-fail ("not-utf8", "processing-instruction") and a state cut off inside its opening tag with an attribute
+fail ("not-utf8", "processing-instruction", "overlong-zero") and a state cut off inside its opening tag with an attribute
 given twice ("duplicate-attributes") are kept beside them by hand; this script leaves them alone.
 """
 
