@@ -87,6 +87,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
 HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
 {
     stopTimer();
+    audioProcessor.levelViewOpen = false;
     removeKeyListener (this);
 
     // A question still open goes with the window, unanswered. The framework stops deleting a modal
@@ -129,8 +130,13 @@ void HalvexAudioProcessorEditor::addGraph()
 void HalvexAudioProcessorEditor::timerCallback()
 {
     graph->setPlayPos (audioProcessor.playPosition.load());
-    graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue,
-                          audioProcessor.visualiser != 0.0f);
+
+    // The graph drops what the queues hold from before it starts reading, and only then does the audio
+    // thread hand over rows again; every frame says so again, in case another window of the same
+    // instance closed meanwhile.
+    const auto showLevels = audioProcessor.visualiser != 0.0f;
+    graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue, showLevels);
+    audioProcessor.levelViewOpen = showLevels;
 }
 
 //==============================================================================

@@ -26,6 +26,9 @@ public:
     // when more are ready than target holds. Returns how many were moved.
     int writeToArray (juce::Array<float>* target, int index) noexcept;
 
+    // Consumer: drops every ready value.
+    void discardReady() noexcept { fifo->finishedRead (fifo->getNumReady()); }
+
     int getNumReady() const noexcept { return fifo->getNumReady(); }
     int getFreeSpace() const noexcept { return fifo->getFreeSpace(); }
     int getCapacity() const noexcept { return fifo->getTotalSize(); }

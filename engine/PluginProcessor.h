@@ -98,6 +98,11 @@ public:
 
     LockFreeQueue outputLevelQueue, inputLevelQueue;
     std::atomic<float> playPosition{0.0f};
+
+    // Set by a window while its level view shows: the audio thread follows the levels and hands rows to the
+    // two queues only then, since nothing else reads them. When it starts again, the followers start from
+    // the current levels and the rows from empty.
+    std::atomic<bool> levelViewOpen{false};
     std::atomic<bool> graphReady{false};
     // How many rewrites of the points are under way on the message thread (see ScopedGraphRewrite).
     int graphRewrites = 0;
@@ -279,9 +284,10 @@ private:
     // The controller value last sent in the current host block (-1: none yet).
     int lastControllerValue = -1;
 
-    // Visualiser counters.
+    // Visualiser counters, and whether the last block followed the levels.
     int samplesSinceColumn = 0;
     int samplesSinceRow = 0;
+    bool followingLevels = false;
 
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;

@@ -2,6 +2,7 @@
 #include "engine/FollowerLanes.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "engine/SmoothingScan.h"
 #include "engine/TovrinFilter.h"
 
 #include <cmath>
@@ -81,7 +82,7 @@ struct AudioRun
 };
 
 // A stretch of samples start .. start + length - 1 of the block: its audio, and where its dry copy and
-// its mean levels go, from index `offset` on.
+// its mean levels go, from index `offset` on (no means are taken where they go nowhere).
 template <int NumChannels>
 struct Stretch
 {
@@ -205,12 +206,12 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
     }
 }
 
-// Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and the
-// mean levels of their input and output. `unity` says that every gain and every wet share is exactly 1:
-// each sample then only gains the dry side's zero, which turns -0 into +0.
-template <typename T, int NumChannels>
-forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains,
-                              const float* wets, bool unity)
+// Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and, with
+// `Levels`, the mean levels of their input and output. `unity` says that every gain and every wet share is
+// exactly 1: each sample then only gains the dry side's zero, which turns -0 into +0.
+template <typename T, bool Levels, int NumChannels>
+forcedinline void mixSamplesMeasured (const Stretch<NumChannels>& stretch, int j, const float* gains,
+                                      const float* wets, bool unity)
 {
     const auto i = stretch.start + j, k = stretch.offset + j;
     const auto gain = loadSamples<T> (gains + i), wet = loadSamples<T> (wets + i);
@@ -223,14 +224,31 @@ forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const 
         const auto mixed =
             unity ? filtered + 0.0f : scaled (scaled (filtered, gain), wet) + scaled (dry, 1.0f - wet);
         storeSamples (out, mixed);
-        outputSum += magnitude (mixed);
-        inputSum += dry;
+        if constexpr (Levels)
+        {
+            outputSum += magnitude (mixed);
+            inputSum += dry;
+        }
     }
 
-    // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
-    const auto divisor = (float)juce::jmax (1, NumChannels);
-    storeSamples (stretch.outputMeans + k, NumChannels > 0 ? zeroIfNaN (outputSum / divisor) : T{});
-    storeSamples (stretch.inputMeans + k, NumChannels > 0 ? zeroIfNaN (magnitude (inputSum / divisor)) : T{});
+    if constexpr (Levels)
+    {
+        // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
+        const auto divisor = (float)juce::jmax (1, NumChannels);
+        storeSamples (stretch.outputMeans + k, NumChannels > 0 ? zeroIfNaN (outputSum / divisor) : T{});
+        storeSamples (stretch.inputMeans + k,
+                      NumChannels > 0 ? zeroIfNaN (magnitude (inputSum / divisor)) : T{});
+    }
+}
+
+template <typename T, int NumChannels>
+forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains,
+                              const float* wets, bool unity)
+{
+    if (stretch.outputMeans != nullptr)
+        mixSamplesMeasured<T, true> (stretch, j, gains, wets, unity);
+    else
+        mixSamplesMeasured<T, false> (stretch, j, gains, wets, unity);
 }
 
 // Gain and mix of the stretch and its mean levels, four samples at a time; without a chain from sample to
@@ -509,6 +527,18 @@ bool HalvexAudioProcessor::computeGainAndMix (int start, int length, float mixDe
 //==============================================================================
 void HalvexAudioProcessor::processAudio (juce::AudioBuffer<float>& main, int numSamples, int cycleLength)
 {
+    const auto levelsWanted = levelViewOpen.load (std::memory_order_relaxed);
+    if (levelsWanted && !followingLevels)
+    {
+        // With an attack time of 0 a follower starting from 0 takes the level of its first sample at once.
+        outputFollower.reset();
+        inputFollower.reset();
+        levelRows.clear();
+        samplesSinceColumn = 0;
+        samplesSinceRow = 0;
+    }
+    followingLevels = levelsWanted;
+
     const auto filtering = filter->beginBlock() && numSamples > 0;
     auto* const* channels = main.getArrayOfWritePointers();
 
@@ -581,12 +611,18 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     auto outputLevel = audio.outputLevel, inputLevel = audio.inputLevel;
     FollowerLanes::Vector steps[longestStretch];
 
-    // A lane whose input has run out computes on whatever it reads; its levels are not taken.
+    // A lane whose input has run out computes on whatever it reads; its levels are not taken. Without the
+    // level followers and the filter the smoothing has its chain to itself and is worked out on its own,
+    // four samples at a time, after the stretch. That reassociates it, which moves each level by some
+    // units in the last place; the filter's prewarping near half the sample rate would magnify that far
+    // beyond what the output may differ from the exact formulas, so with the filter on it stays a chain.
+    const auto laned = followingLevels || Filtering;
     const float* aheadInput = nullptr;
     const auto step = [&] (int j)
     {
-        steps[j] = lanes.next (
-            FollowerLanes::Vector{aheadInput[j], outputMeans[(size_t)j], inputMeans[(size_t)j], 0.0f});
+        if (laned)
+            steps[j] = lanes.next (
+                FollowerLanes::Vector{aheadInput[j], outputMeans[(size_t)j], inputMeans[(size_t)j], 0.0f});
     };
     const auto startLanes = [&] (float smoothed) {
         lanes.levels = FollowerLanes::Vector{smoothed, outputLevel, inputLevel, 0.0f};
@@ -598,8 +634,8 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                                            start,
                                            juce::jmin (stretchLength, numSamples - start),
                                            dryBuffer.getArrayOfWritePointers(),
-                                           outputMeans.data(),
-                                           inputMeans.data()};
+                                           followingLevels ? outputMeans.data() : nullptr,
+                                           followingLevels ? inputMeans.data() : nullptr};
 
         const auto unity = computeGainAndMix (stretch.start, stretch.length, mixDepth);
 
@@ -659,14 +695,27 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         if (aheadKind == StretchKind::steady)
         {
             const auto aheadLength = nextEnd - nextStart;
-            for (int j = 0; j < aheadLength; ++j)
-                smoothedEnvelope[(size_t)(nextStart + j)] = steps[j][smoothingLane];
-            envelope.smoothed = steps[aheadLength - 1][smoothingLane];
+            if (laned)
+            {
+                for (int j = 0; j < aheadLength; ++j)
+                    smoothedEnvelope[(size_t)(nextStart + j)] = steps[j][smoothingLane];
+                envelope.smoothed = steps[aheadLength - 1][smoothingLane];
+            }
+            else
+            {
+                // Attack and release of the smoothing are the same time.
+                envelope.smoothed =
+                    smoothRun (envelopeValues.data() + nextStart, smoothedEnvelope.data() + nextStart,
+                               aheadLength, envelope.smoothed, envelope.smoothing.attack);
+            }
         }
 
-        followLevels (steps, outputLane, inputLane, start, stretch.length, cycleLength);
-        outputLevel = steps[stretch.length - 1][outputLane];
-        inputLevel = steps[stretch.length - 1][inputLane];
+        if (followingLevels)
+        {
+            followLevels (steps, outputLane, inputLane, start, stretch.length, cycleLength);
+            outputLevel = steps[stretch.length - 1][outputLane];
+            inputLevel = steps[stretch.length - 1][inputLane];
+        }
     }
 
     audio.outputLevel = outputLevel;

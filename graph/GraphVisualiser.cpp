@@ -97,10 +97,22 @@ bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input
     const auto switched = visualiser != visualiserOn;
     visualiserOn = visualiser;
 
+    const auto startsReading = visualiser && !reading;
+    if (startsReading)
+    {
+        for (auto* queue : {output, input})
+            if (queue != nullptr)
+                queue->discardReady();
+        outputHistory.fill (0.0f);
+        inputHistory.fill (0.0f);
+        rebuildLevelPaths();
+    }
+    reading = visualiser;
+
     const auto ready = output != nullptr ? output->getNumReady() : 0;
-    // With the visualiser off the queues are left alone; the audio side drops rows once they are full.
+    // With the visualiser off the queues are left alone; the audio side hands over no rows then.
     if ((ready == 0 && historyBuilt) || !visualiser)
-        return switched;
+        return switched || startsReading;
 
     if (output != nullptr)
         outputWriteIndex = (outputWriteIndex + output->writeToArray (&outputHistory, outputWriteIndex)) %

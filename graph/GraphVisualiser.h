@@ -22,6 +22,9 @@ public:
     bool setPlayPos (float position);
 
     // Takes the new level rows from the queues while the visualiser is on; with it off nothing is read.
+    // When it starts reading (the first call with the visualiser on, or the first after it was off) the
+    // queues may still hold rows from before: those and the history shown are dropped, so the view starts
+    // empty and fills with the rows the audio thread hands over from now on.
     // Returns true when something visible changed: new levels, the first build, or the switch itself.
     bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
 
@@ -71,6 +74,7 @@ private:
     juce::Array<float> outputHistory, inputHistory;
     int outputWriteIndex = 0, inputWriteIndex = 0;
     bool visualiserOn = true;
+    bool reading = false;
     bool historyBuilt = false;
 
     juce::Path unrounded;

@@ -117,3 +117,34 @@ TEST_F (EditorTest, TimerHandsThePlayPositionToTheGraph)
         runMessageLoop (20);
     EXPECT_FLOAT_EQ (editor->getGraph().getVisualiser().getPlayPosition(), 0.3f);
 }
+
+// The audio thread follows the levels only while the window shows them. When the view starts reading it
+// first drops the rows the queues still hold from before, so it never shows levels of an earlier time.
+TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
+{
+    processor->prepareToPlay (48000.0, 512);
+    std::vector<float> staleRow (256, 1.0f);
+    for (auto* queue : {&processor->outputLevelQueue, &processor->inputLevelQueue})
+        queue->push (staleRow.data(), (int)staleRow.size());
+
+    processor->visualiser = 1.0f;
+    runMessageLoop (60);
+    EXPECT_TRUE (processor->levelViewOpen.load());
+    EXPECT_EQ (processor->outputLevelQueue.getNumReady(), 0);
+    EXPECT_EQ (processor->inputLevelQueue.getNumReady(), 0);
+    for (int column = 0; column < 256; column += 15)
+    {
+        EXPECT_EQ (editor->getGraph().getVisualiser().getDrawnOutputLevel (column), 0.0f) << column;
+        EXPECT_EQ (editor->getGraph().getVisualiser().getDrawnInputLevel (column), 0.0f) << column;
+    }
+
+    processor->visualiser = 0.0f;
+    runMessageLoop (60);
+    EXPECT_FALSE (processor->levelViewOpen.load());
+
+    processor->visualiser = 1.0f;
+    runMessageLoop (60);
+    EXPECT_TRUE (processor->levelViewOpen.load());
+    editor.reset();
+    EXPECT_FALSE (processor->levelViewOpen.load());
+}

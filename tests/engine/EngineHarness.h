@@ -33,6 +33,8 @@ public:
         juce::ignoreUnused (accepted);
 
         processor.setPlayHead (&playHead);
+        // As with the window open, so that the levels are followed and the rows made.
+        processor.levelViewOpen = true;
         prepare();
     }
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <tuple>
 
-// Runs the plug-in and the plain reference model of its engine over the same host sessions and demands
-// identical output: every sample, every MIDI byte, every play position and every level row.
+// Runs the plug-in and the plain reference model of its engine over the same host sessions: every sample,
+// play position and level row within the error budget, every MIDI byte identical.
 
 namespace
 {
@@ -468,7 +468,7 @@ class EngineMatchesReference : public ::testing::TestWithParam<Scenario>
 };
 } // namespace
 
-TEST_P (EngineMatchesReference, SampleForSample)
+TEST_P (EngineMatchesReference, WithinTheErrorBudget)
 {
     EngineSession::expectPluginMatchesReference (GetParam());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -560,5 +562,71 @@ TEST (ProcessBlock, LevelRowsLeaveAtTheFifthColumnAndAtColumn89)
         EXPECT_EQ (readyRows (host), 1);
         process (host, 1);
         EXPECT_EQ (readyRows (host), 2);
+    }
+}
+
+namespace
+{
+// The levels are followed and rows made only while a window shows them. Reopened, the view starts from
+// the levels of now: the followers from the current sample, the row from empty. Here the input is loud
+// until the view closes and silent when it opens again; a follower that went on from where it stopped
+// would still show the loud input decaying (by a release of 15 ms, to over half within a column), and a
+// row kept from before would still hold the loud columns.
+void checkLevelFeedFollowsTheWindow (float filterMode)
+{
+    constexpr int samplesPerColumn = 375, rowLength = 256; // "1 Bar" at 120 bpm, 48 kHz
+    Host host (48000.0, 4096);
+    useEnvelopeAsGain (host);
+    host.set ({{"syncEn", 1}, {"sync", 15}, {"mode", filterMode}});
+    host.settle();
+    const auto process = [&host] (int numSamples, float level)
+    {
+        auto buffer = host.dcBlock (numSamples, {level, level});
+        host.process (buffer);
+    };
+    // Every value the queue holds.
+    const auto drain = [] (LockFreeQueue& queue)
+    {
+        std::vector<float> values ((size_t)queue.getNumReady());
+        queue.readFrom (values.data(), (int)values.size());
+        return values;
+    };
+    auto& processor = host.processor;
+    for (auto* queue : {&processor.outputLevelQueue, &processor.inputLevelQueue})
+        queue->discardReady();
+
+    processor.levelViewOpen = false;
+    process (20 * samplesPerColumn, 0.5f);
+    EXPECT_EQ (processor.inputLevelQueue.getNumReady(), 0);
+    EXPECT_EQ (processor.outputLevelQueue.getNumReady(), 0);
+
+    processor.levelViewOpen = true;
+    process (6 * samplesPerColumn, 0.5f);
+    const auto loud = drain (processor.inputLevelQueue);
+    ASSERT_GE (loud.size(), (size_t)rowLength);
+    EXPECT_GE (std::count (loud.end() - rowLength, loud.end(), std::sqrt (0.5f)), 5);
+    processor.outputLevelQueue.discardReady();
+
+    processor.levelViewOpen = false;
+    process (samplesPerColumn, 0.5f);
+    process (3 * samplesPerColumn, 0.0f);
+    processor.levelViewOpen = true;
+    process (6 * samplesPerColumn, 0.0f);
+    // The input is silent; the output may still carry what a filter rings out, far below the loud levels.
+    const auto input = drain (processor.inputLevelQueue), output = drain (processor.outputLevelQueue);
+    ASSERT_GE (input.size(), (size_t)rowLength);
+    ASSERT_EQ (output.size(), input.size());
+    EXPECT_EQ (std::count (input.begin(), input.end(), 0.0f), (long)input.size()) << "stale input levels";
+    EXPECT_LT (*std::max_element (output.begin(), output.end()), 0.01f) << "stale output levels";
+}
+} // namespace
+
+// With the filter off and on: the two ways the block is rendered.
+TEST (ProcessBlock, LevelFeedRunsOnlyWhileAWindowShowsIt)
+{
+    for (const auto filterMode : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE (filterMode == 0.0f ? "filter off" : "low-pass");
+        checkLevelFeedFollowsTheWindow (filterMode);
     }
 }

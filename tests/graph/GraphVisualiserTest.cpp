@@ -259,6 +259,8 @@ TEST_P (LevelFill, FullLevelsFillUpToTheTopInTheirColours)
 {
     const auto& c = GetParam();
     visualiser.setGeometry (width / 2, height / 2, handle);
+    // The first frame starts the reading; the rows come after it.
+    ASSERT_TRUE (visualiser.updateHistory (&output, &input, true));
     pushConstantRows (c.output, c.input);
     ASSERT_TRUE (visualiser.updateHistory (&output, &input, true));
     visualiser.setGeometry (width, height, handle);

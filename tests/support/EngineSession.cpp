@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <random>
 
 namespace EngineSession
@@ -165,9 +168,10 @@ std::vector<std::vector<float>> drainRows (LockFreeQueue& queue)
     return rows;
 }
 
-// Runs the session through the plug-in; blocks receive the settings the parameters really held.
+// Runs the session through the plug-in, with or without a window showing the levels; blocks receive the
+// settings the parameters really held.
 std::vector<BlockResult> runPlugin (const Scenario& scenario, const ReferenceEngine::Input& input,
-                                    std::vector<Block>& blocksAsApplied)
+                                    bool levelViewOpen, std::vector<Block>& blocksAsApplied)
 {
     HalvexAudioProcessor processor;
     const auto& layout = scenario.layout;
@@ -178,6 +182,7 @@ std::vector<BlockResult> runPlugin (const Scenario& scenario, const ReferenceEng
     buses.outputBuses.add (channelSet (layout.mainOutputs));
     EXPECT_TRUE (processor.setBusesLayout (buses));
     processor.prepareToPlay (scenario.sampleRate, scenario.maxBlockSize);
+    processor.levelViewOpen = levelViewOpen;
 
     FakePlayHead playHead;
     const auto totalInputs = layout.mainInputs + layout.sidechainInputs;
@@ -269,10 +274,30 @@ void gatherUndrainedRows (const std::vector<Block>& blocks, std::vector<BlockRes
 }
 
 //==============================================================================
-// Comparison: the first difference of each kind is reported, with where it happened.
+// Comparison. The engine may take faster forms of the formulas than the reference's plain step-by-step
+// reading, within a budget no listener can hear: every output sample within 1e-5 of the reference's
+// (-100 dB of full scale), every level in the rows within 1e-5 as well, the play position within 1e-6.
+// MIDI bytes and their sample positions must be identical. The first sample of each kind outside its
+// budget is reported, with where it happened, and the largest error seen is recorded.
 
-bool expectSameRows (const std::vector<std::vector<float>>& actual,
-                     const std::vector<std::vector<float>>& expected, const char* queue, size_t block)
+constexpr double sampleBudget = 1.0e-5, levelBudget = 1.0e-5, positionBudget = 1.0e-6;
+
+struct LargestErrors
+{
+    double sample = 0.0, level = 0.0, position = 0.0;
+};
+
+// Not a number on both sides is no error; on one side only it is an error beyond any budget.
+double errorBetween (double actual, double expected)
+{
+    if (std::isnan (actual) || std::isnan (expected))
+        return std::isnan (actual) && std::isnan (expected) ? 0.0 : std::numeric_limits<double>::infinity();
+    return actual == expected ? 0.0 : std::abs (actual - expected);
+}
+
+bool expectRowsWithinBudget (const std::vector<std::vector<float>>& actual,
+                             const std::vector<std::vector<float>>& expected, const char* queue, size_t block,
+                             LargestErrors& largest)
 {
     if (actual.size() != expected.size())
     {
@@ -282,34 +307,46 @@ bool expectSameRows (const std::vector<std::vector<float>>& actual,
     }
     for (size_t r = 0; r < actual.size(); ++r)
         for (size_t col = 0; col < 256; ++col)
-            if (!(actual[r][col] == expected[r][col]))
+        {
+            // A row holds the root of each level; the budget is on the level itself.
+            const auto a = (double)actual[r][col], e = (double)expected[r][col];
+            const auto error = errorBetween (a * a, e * e);
+            largest.level = std::max (largest.level, error);
+            if (error > levelBudget)
             {
                 ADD_FAILURE() << queue << " queue, block " << block << ", row " << r << ", column " << col
                               << ": " << actual[r][col] << ", reference " << expected[r][col];
                 return false;
             }
+        }
     return true;
 }
 
-void expectSameResults (const std::vector<BlockResult>& actual, const std::vector<BlockResult>& expected)
+void expectResultsWithinBudget (const std::vector<BlockResult>& actual,
+                                const std::vector<BlockResult>& expected, bool compareRows)
 {
     ASSERT_EQ (actual.size(), expected.size());
     bool audioReported = false, midiReported = false, positionReported = false, rowsReported = false;
+    LargestErrors largest;
 
     for (size_t b = 0; b < actual.size(); ++b)
     {
         const auto& a = actual[b];
         const auto& e = expected[b];
 
-        for (size_t c = 0; c < e.output.size() && !audioReported; ++c)
+        for (size_t c = 0; c < e.output.size(); ++c)
             for (size_t i = 0; i < e.output[c].size(); ++i)
-                if (!(a.output[c][i] == e.output[c][i]))
+            {
+                const auto error = errorBetween (a.output[c][i], e.output[c][i]);
+                largest.sample = std::max (largest.sample, error);
+                if (error > sampleBudget && !audioReported)
                 {
-                    ADD_FAILURE() << "first differing sample: block " << b << ", channel " << c << ", sample "
-                                  << i << ": " << a.output[c][i] << ", reference " << e.output[c][i];
+                    ADD_FAILURE() << "first sample outside the budget: block " << b << ", channel " << c
+                                  << ", sample " << i << ": " << a.output[c][i] << ", reference "
+                                  << e.output[c][i];
                     audioReported = true;
-                    break;
                 }
+            }
 
         if (!midiReported && !(a.midi == e.midi))
         {
@@ -321,17 +358,25 @@ void expectSameResults (const std::vector<BlockResult>& actual, const std::vecto
             midiReported = true;
         }
 
-        if (!positionReported && !(a.playPosition == e.playPosition))
+        const auto positionError = errorBetween (a.playPosition, e.playPosition);
+        largest.position = std::max (largest.position, positionError);
+        if (!positionReported && positionError > positionBudget)
         {
             ADD_FAILURE() << "play position after block " << b << ": " << a.playPosition << ", reference "
                           << e.playPosition;
             positionReported = true;
         }
 
-        if (!rowsReported)
-            rowsReported = !expectSameRows (a.outputRows, e.outputRows, "output", b) ||
-                           !expectSameRows (a.inputRows, e.inputRows, "input", b);
+        if (compareRows && !rowsReported)
+            rowsReported = !expectRowsWithinBudget (a.outputRows, e.outputRows, "output", b, largest) ||
+                           !expectRowsWithinBudget (a.inputRows, e.inputRows, "input", b, largest);
     }
+
+    char summary[160];
+    std::snprintf (summary, sizeof (summary), "sample %.3g, level %.3g, play position %.3g", largest.sample,
+                   largest.level, largest.position);
+    ::testing::Test::RecordProperty ("largestErrors", summary);
+    std::printf ("largest errors: %s\n", summary);
 }
 } // namespace
 
@@ -339,11 +384,21 @@ void expectPluginMatchesReference (const Scenario& scenario)
 {
     const auto input = makeInput (scenario);
 
-    std::vector<Block> blocksAsApplied;
-    const auto actual = runPlugin (scenario, input, blocksAsApplied);
-    auto expected = ReferenceEngine::run (scenario.sampleRate, scenario.layout, blocksAsApplied, input);
-    gatherUndrainedRows (blocksAsApplied, expected);
-
-    expectSameResults (actual, expected);
+    // With the window's level view open, and closed, where the engine follows no levels and makes no rows
+    // and the envelope's smoothing runs on its own.
+    std::vector<BlockResult> expected;
+    for (const auto levelViewOpen : {true, false})
+    {
+        SCOPED_TRACE (levelViewOpen ? "level view open" : "level view closed");
+        std::vector<Block> blocksAsApplied;
+        const auto actual = runPlugin (scenario, input, levelViewOpen, blocksAsApplied);
+        if (expected.empty())
+        {
+            expected = ReferenceEngine::run (scenario.sampleRate, scenario.layout, blocksAsApplied, input);
+            gatherUndrainedRows (blocksAsApplied, expected);
+        }
+        expectResultsWithinBudget (actual, expected, levelViewOpen);
+    }
 }
+
 } // namespace EngineSession

@@ -137,6 +137,7 @@ private:
 };
 
 // Runs the scenario through a real processor and through the reference engine and reports the first
-// difference in the audio, the MIDI out, the play position and the level rows.
+// sample of the audio, the play position and the level rows outside the error budget, and any difference
+// in the MIDI out; the largest errors seen are recorded with the test.
 void expectPluginMatchesReference (const Scenario& scenario);
 } // namespace EngineSession
