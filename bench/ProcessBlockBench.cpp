@@ -1,3 +1,4 @@
+#include "CostTarget.h"
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -201,15 +202,7 @@ BENCHMARK_CAPTURE (processorCase, worst100Blocks32, Case{100, true, false, 32})
     ->Name (worst100SmallBlocksName)
     ->MinTime (secondsPerRepetition);
 
-struct Target
-{
-    const char* description;
-    const char* measured;
-    const char* base; // the figure the measured one is divided by
-    double limit;
-};
-
-constexpr Target targets[] = {
+constexpr CostTarget targets[] = {
     {"worst case <= 0.8 x R", worst100Name, referenceName, 0.8},
     {"flat envelope <= 0.35 x R", flatName, referenceName, 0.35},
     {"filter off (Init-like) <= 0.2 x R", initName, referenceName, 0.2},

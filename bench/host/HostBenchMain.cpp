@@ -2,6 +2,7 @@
 #include "HostedSubject.h"
 #include "PeerSubjects.h"
 #include "TovrinSubjects.h"
+#include "bench/CostTarget.h"
 #include "host/HostedPlugin.h"
 #include "support/OwnHome.h"
 
@@ -64,15 +65,7 @@ std::vector<Entry> entries (PeerHost& peers)
     };
 }
 
-struct Target
-{
-    const char* description;
-    const char* measured;
-    const char* base; // the figure the measured one is divided by
-    double limit;
-};
-
-constexpr Target targets[] = {
+constexpr CostTarget targets[] = {
     {"Tovrin 2 worst case <= MDA RezFilter", worstCaseName, mdaName, 1.0},
     {"Tovrin 2 \"Init\" <= 2 x TAP Tremolo", initName, tapName, 2.0},
 };
