@@ -128,8 +128,7 @@ TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
         queue->push (staleRow.data(), (int)staleRow.size());
 
     processor->visualiser = 1.0f;
-    runMessageLoop (60);
-    EXPECT_TRUE (processor->levelViewOpen.load());
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([this] { return processor->levelViewOpen.load(); }));
     EXPECT_EQ (processor->outputLevelQueue.getNumReady(), 0);
     EXPECT_EQ (processor->inputLevelQueue.getNumReady(), 0);
     for (int column = 0; column < 256; column += 15)
@@ -139,12 +138,10 @@ TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
     }
 
     processor->visualiser = 0.0f;
-    runMessageLoop (60);
-    EXPECT_FALSE (processor->levelViewOpen.load());
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([this] { return !processor->levelViewOpen.load(); }));
 
     processor->visualiser = 1.0f;
-    runMessageLoop (60);
-    EXPECT_TRUE (processor->levelViewOpen.load());
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([this] { return processor->levelViewOpen.load(); }));
     editor.reset();
     EXPECT_FALSE (processor->levelViewOpen.load());
 }

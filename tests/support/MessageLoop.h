@@ -19,4 +19,19 @@ inline void runMessageLoop (int milliseconds)
         if (!juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// Runs the message loop until `done` says so, or the time is up; returns whether it did. For what takes
+// a few frames of a timer, however slow a sanitized build or a loaded machine makes them.
+template <typename Predicate>
+bool runMessageLoopUntil (Predicate done, int timeoutMilliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        runMessageLoop (5);
+    }
+    return true;
+}
 } // namespace testing_support
