@@ -76,6 +76,12 @@ void EnvelopeSegment::prepareInverseSlopes() noexcept
     }
 }
 
+// Compiled twice: for processors with 256-bit vectors, which take eight samples per instruction, and for
+// the rest. Both give the same values to the bit (no fused multiply-adds): the MIDI controllers sent from
+// the envelope must not depend on the processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& search) const noexcept
 {
     jassert (n <= maxRun);
@@ -130,13 +136,13 @@ void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& se
         j = end;
     }
 
+    // On a copy, which the stores to values cannot change: the passes then run on whole vectors.
+    const auto segment = *this;
+    const auto start = y0, end = y1;
     if (shape == Shape::quadratic)
         for (int j = 0; j < n; ++j)
-            values[j] = quadraticHeightAt (s[j]);
+            values[j] = u[j] < 0.0f ? start : (u[j] > 1.0f ? end : segment.quadraticHeightAt (s[j]));
     else
         for (int j = 0; j < n; ++j)
-            values[j] = cubicHeightAt (s[j]);
-
-    for (int j = 0; j < n; ++j)
-        values[j] = u[j] < 0.0f ? y0 : (u[j] > 1.0f ? y1 : values[j]);
+            values[j] = u[j] < 0.0f ? start : (u[j] > 1.0f ? end : segment.cubicHeightAt (s[j]));
 }

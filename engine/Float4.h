@@ -11,6 +11,9 @@ using Float4 = float __attribute__ ((vector_size (16)));
 using Mask4 = std::int32_t __attribute__ ((vector_size (16)));
 constexpr int float4Lanes = (int)(sizeof (Float4) / sizeof (float));
 
+// Eight floats, for code compiled for processors with 256-bit vectors (see TovrinFilter).
+using Float8 = float __attribute__ ((vector_size (32)));
+
 template <typename T>
 T loadSamples (const float* source) noexcept
 {

@@ -170,11 +170,65 @@ bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const T
 // filter's chain. A stereo stretch is filtered in the lanes of one vector without the guard's test on
 // that chain; in the rare stretch where the guard would have acted (the state decaying to silence), it
 // is filtered again from its dry copy, sample by sample with the guard.
+// The stretch through the filter in state-space form. In the rare stretch that leaves a state not finite
+// (a broken input sample), it is filtered again from its dry copy with the guard on every sample, which
+// clears such a state on the sample it appears, as the TPT filter does.
+template <StateSpaceFilter::Output output, int NumChannels>
+void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                                const StateSpaceFilter::Coefficients& coefficients)
+{
+    auto* const* channels = stretch.channels;
+    const auto from = stretch.start, to = stretch.start + stretch.length;
+    const auto before = run;
+
+    StateSpaceFilter::run<output, false, NumChannels> (coefficients, channels, from, to, run.z1, run.z2);
+    bool finite = true;
+    for (int channel = 0; channel < NumChannels; ++channel)
+        finite = finite && std::isfinite (run.z1[channel]) && std::isfinite (run.z2[channel]);
+
+    if (!finite)
+    {
+        run = before;
+        for (int channel = 0; channel < NumChannels; ++channel)
+            std::copy_n (stretch.dry[channel] + stretch.offset, stretch.length, channels[channel] + from);
+        StateSpaceFilter::run<output, true, NumChannels> (coefficients, channels, from, to, run.z1, run.z2);
+    }
+
+    for (int channel = 0; channel < NumChannels; ++channel)
+    {
+        run.z1[channel] = StateSpaceFilter::guarded (run.z1[channel]);
+        run.z2[channel] = StateSpaceFilter::guarded (run.z2[channel]);
+        if (stretch.length > 0)
+            run.lastFiltered[channel] = channels[channel][to - 1];
+    }
+}
+
+template <int NumChannels>
+void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                                const TovrinFilter& filter)
+{
+    static_assert (NumChannels == 1 || NumChannels == 2);
+    using Output = StateSpaceFilter::Output;
+    const auto& coefficients = filter.stateSpaceCoefficients();
+    switch (filter.getResponse())
+    {
+    case TovrinFilter::Response::lowPass:
+        return filterStretchInStateSpace<Output::lowPass> (stretch, run, coefficients);
+    case TovrinFilter::Response::bandPass:
+        return filterStretchInStateSpace<Output::bandPass> (stretch, run, coefficients);
+    case TovrinFilter::Response::highPass:
+        break;
+    }
+    filterStretchInStateSpace<Output::highPass> (stretch, run, coefficients);
+}
+
 template <int NumChannels, typename Work>
 void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                     const TovrinFilter& filter, Work&& besideEachSample)
 {
-    if constexpr (NumChannels == 2)
+    if (filter.usesStateSpace())
+        filterStretchInStateSpace (stretch, run, filter);
+    else if constexpr (NumChannels == 2)
     {
         using Response = TovrinFilter::Response;
         const auto before = run;
@@ -612,11 +666,12 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     FollowerLanes::Vector steps[longestStretch];
 
     // A lane whose input has run out computes on whatever it reads; its levels are not taken. Without the
-    // level followers and the filter the smoothing has its chain to itself and is worked out on its own,
-    // four samples at a time, after the stretch. That reassociates it, which moves each level by some
-    // units in the last place; the filter's prewarping near half the sample rate would magnify that far
-    // beyond what the output may differ from the exact formulas, so with the filter on it stays a chain.
-    const auto laned = followingLevels || Filtering;
+    // level followers the smoothing has its chain to itself and is worked out on its own, four samples at
+    // a time, after the stretch. That reassociates it, which moves each level by some units in the last
+    // place; at rates where the filter keeps its exact TPT form, its prewarping near half the sample rate
+    // would magnify that far beyond what the output may differ from the exact formulas, so there it stays
+    // a chain.
+    const auto laned = followingLevels || (Filtering && !filter->usesStateSpace());
     const float* aheadInput = nullptr;
     const auto step = [&] (int j)
     {
@@ -666,8 +721,19 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         if constexpr (Filtering)
             filter->computeCoefficients (smoothedEnvelope.data(), stretch.start, stretch.length);
         startLanes (envelope.smoothed);
-        int stepped = 0;
-        for (int group = 0; group < stretch.length; group += groupLength)
+        int stepped = 0, rendered = 0;
+        if constexpr (Filtering)
+        {
+            if (!laned)
+            {
+                // Nothing to run beside the filter's chains: the stretch through the filter, then its gain
+                // and mix, each in one pass.
+                filterStretch (stretch, audio, *filter, [] (int) {});
+                mixStretch (stretch, gainFactors.data(), wetFactors.data(), unity);
+                rendered = stepped = stretch.length;
+            }
+        }
+        for (int group = rendered; group < stretch.length; group += groupLength)
         {
             const auto part = stretch.part (group, juce::jmin (groupLength, stretch.length - group));
             if constexpr (Filtering)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Float4.h"
+#include "engine/StateSpaceFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -37,6 +38,20 @@ public:
     // The coefficients of samples start .. start + length - 1 of the block, from the smoothed envelope
     // (one value in 0..1 per sample of the block). Runs follow each other without gaps.
     void computeCoefficients (const float* envelope, int start, int length) noexcept;
+
+    // At rates from about 48 kHz up the whole cutoff range stays below 0.46 of the rate, where the filter's
+    // arithmetic is well conditioned: a change of the cutoff in its last digit moves the prewarped gain by
+    // at most a few times as much. There the coefficients take fast forms and the filter steps in
+    // state-space form (stateSpaceCoefficients), within 1e-5 of the exact TPT filter's output. Below, the
+    // top of the range comes within a few hertz of half the rate (the cutoff is held 1 Hz below it), where
+    // the TPT filter turns the least rounding into audible differences (a last-digit change of the cutoff
+    // at 15999 Hz and 32 kHz moves its gain sixteen thousand times as much): there the coefficients are
+    // the framework's own, worked out exactly as it does (gains, feedbackFactors, dampedGains).
+    bool usesStateSpace() const noexcept { return stateSpace; }
+    const StateSpaceFilter::Coefficients& stateSpaceCoefficients() const noexcept { return steps; }
+
+    // The lowest rate at which the state-space form is used: the top of the cutoff range at most 0.46 of it.
+    static constexpr double lowestStateSpaceRate = 22000.0 / 0.46;
 
     const float* gains() const noexcept { return g.data(); }
     const float* feedbackFactors() const noexcept { return h.data(); }
@@ -135,12 +150,14 @@ public:
 
     // Resonance for a base amount and a modulation depth (both -1..1 scaled as the parameters / 100) at
     // envelope value e: from 0.1 to 10.
-    static float resonanceFor (float baseAmount, float modDepth, float envelope) noexcept
+    // For one float or lane by lane for Float4.
+    template <typename T>
+    static T resonanceFor (float baseAmount, float modDepth, T envelope) noexcept
     {
         const auto travel = envelope * modDepth;
-        const auto amount = baseAmount + travel * (modDepth < 0.0f ? baseAmount : 1.0f - baseAmount);
-        const auto belowOne = 1.0f < amount ? 1.0f : amount;
-        return 0.1f + 9.9f * (amount < 0.0f ? 0.0f : belowOne);
+        const T amount = baseAmount + travel * (modDepth < 0.0f ? baseAmount : 1.0f - baseAmount);
+        const T belowOne = 1.0f < amount ? T{} + 1.0f : amount;
+        return 0.1f + 9.9f * (amount < 0.0f ? T{} : belowOne);
     }
 
     // The curve exponent of the cutoff modulation.
@@ -179,6 +196,10 @@ private:
 
     // The block's coefficients, one per sample.
     std::vector<float> g, h, gPlusR2;
+    bool stateSpace = false;
+    StateSpaceFilter::Coefficients steps;
+
+    void computeStateSpaceCoefficients (const float* envelope, int start, int length) noexcept;
 
     // The controls as beginBlock read them.
     struct BlockControls

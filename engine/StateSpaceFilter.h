@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/FastMath.h"
+
+#include <vector>
+
+// The filter's step in state-space form, for rates where its arithmetic is well conditioned (see
+// TovrinFilter::usesStateSpace).
+//
+// The TPT state-variable filter (prewarped gain g, damping r2 = 1 / resonance, h = 1 / (1 + r2 g + g^2))
+// advances its two states through a chain of five dependent operations per sample. Written out (using
+// h (1 + r2 g + g^2) = 1), each new state is the old one plus a sum of products of the input and the old
+// states:
+//
+//     s1' = s1 + cross (x - s2) + keep1 s1        cross = 2 g h, keep1 = 2h - 2
+//     s2' = s2 + drive2 (x - s2) + cross s1       drive2 = 2 g^2 h
+//
+// and the outputs follow from the states: band-pass = (s1 + s1') / 2, low-pass = (s2 + s2') / 2,
+// high-pass = x - r2 band-pass - low-pass. Each state's chain is then a multiplication and two additions
+// per sample, and the coefficients, worked out a run at a time beforehand, lie between -2 and 2: no large
+// terms cancel, as they do in the TPT form near half the sample rate, and writing each state as itself
+// plus its change keeps the small changes of a low cutoff precise.
+namespace StateSpaceFilter
+{
+// One value per sample of the block, for each of the step's coefficients.
+struct Coefficients
+{
+    std::vector<float> keep1, cross, drive2;
+    std::vector<float> damping; // r2, for the high-pass output only
+
+    void resize (int length)
+    {
+        for (auto* values : {&keep1, &cross, &drive2, &damping})
+            values->assign ((size_t)length, 0.0f);
+    }
+};
+
+enum class Output
+{
+    lowPass,
+    bandPass,
+    highPass
+};
+
+namespace detail
+{
+// computeRun's pass, on arrays that overlap nowhere.
+inline __attribute__ ((always_inline)) void computeRun (const float* __restrict cutoffs,
+                                                        const float* __restrict resonances, int length,
+                                                        double sampleRate, float* __restrict keep1,
+                                                        float* __restrict cross,
+                                                        float* __restrict drive2) noexcept
+{
+    const auto halfRate = (float)(sampleRate * 0.5);
+    const auto quarterRate = (float)(sampleRate * 0.25);
+    const auto radiansPerHertz = (float)(3.14159265358979323846 / sampleRate);
+
+    for (int j = 0; j < length; ++j)
+    {
+        // Above a quarter of the rate tan x = 1 / tan (pi/2 - x); halfRate - cutoff is exact there.
+        const auto cutoff = cutoffs[j];
+        const auto reflected = cutoff > quarterRate;
+        const auto tangent = FastMath::tangent ((reflected ? halfRate - cutoff : cutoff) * radiansPerHertz);
+        const auto p = reflected ? tangent.denominator : tangent.numerator; // g = p / q
+        const auto q = reflected ? tangent.numerator : tangent.denominator;
+
+        // With R the resonance and d = R q^2 + p q + R p^2: h = R q^2 / d, g h = R p q / d,
+        // g^2 h = R p^2 / d and 1 - h = (p q + R p^2) / d, which keeps its precision where h is near 1.
+        const auto resonance = resonances[j];
+        const auto pq = p * q, rpp = resonance * p * p;
+        const auto twiceInverse = 2.0f / (resonance * q * q + pq + rpp);
+        keep1[j] = -(pq + rpp) * twiceInverse;
+        cross[j] = resonance * pq * twiceInverse;
+        drive2[j] = rpp * twiceInverse;
+    }
+}
+} // namespace detail
+
+// The coefficients of samples start .. start + length - 1 from their cutoffs (1 Hz up to 0.46 of the rate;
+// see usesStateSpace) and resonances (0.1 to 10), in float with one division per sample: each within
+// 1e-6 of its value in exact arithmetic, relative to its size (the tests compare them with the TPT
+// coefficients in double). Inlined, so that a caller compiled for wider vectors runs it at its width.
+inline __attribute__ ((always_inline)) void computeRun (const float* cutoffs, const float* resonances,
+                                                        int start, int length, double sampleRate,
+                                                        Output output, Coefficients& c) noexcept
+{
+    const auto i = (size_t)start;
+    detail::computeRun (cutoffs, resonances, length, sampleRate, c.keep1.data() + i, c.cross.data() + i,
+                        c.drive2.data() + i);
+    if (output == Output::highPass)
+        for (int j = 0; j < length; ++j)
+            c.damping[i + (size_t)j] = 1.0f / resonances[j];
+}
+
+// The framework's denormal guard: a state within 1e-8 of 0, or not a number, becomes 0.
+inline float guarded (float state) noexcept
+{
+    return state < -1.0e-8f || state > 1.0e-8f ? state : 0.0f;
+}
+
+// Samples from .. to - 1 of the channels through the filter, in place; s1 and s2 hold each channel's two
+// states.
+//
+// Unlike the TPT filter, this leaves out the framework's denormal guard on every sample: a state it would
+// have snapped to 0 lies within 1e-8 of 0, and carrying it on instead moves the output by less than 1e-7.
+// The caller applies the guard afterwards; only a non-finite state, which the guard would have cleared on
+// the sample it appeared, needs the stretch filtered again with the guard on every sample (Guarded).
+template <Output output, bool Guarded, int NumChannels>
+inline __attribute__ ((always_inline)) void run (const Coefficients& c, float* const* channels, int from,
+                                                 int to, float* s1, float* s2) noexcept
+{
+    static_assert (NumChannels == 1 || NumChannels == 2);
+    const auto* keep1 = c.keep1.data();
+    const auto* cross = c.cross.data();
+    const auto* drive2 = c.drive2.data();
+    const auto* damping = c.damping.data();
+
+    float first[(size_t)NumChannels], second[(size_t)NumChannels];
+    for (int channel = 0; channel < NumChannels; ++channel)
+    {
+        first[channel] = s1[channel];
+        second[channel] = s2[channel];
+    }
+
+    // Both channels' chains side by side, so that each runs while the other waits.
+    for (int i = from; i < to; ++i)
+    {
+        for (int channel = 0; channel < NumChannels; ++channel)
+        {
+            const auto x = channels[channel][i], a = first[channel], b = second[channel];
+            auto nextA = (a + cross[i] * x) + (keep1[i] * a - cross[i] * b);
+            auto nextB = (b + drive2[i] * x) + (cross[i] * a - drive2[i] * b);
+            const auto bandPass = 0.5f * (a + nextA);
+            const auto lowPass = 0.5f * (b + nextB);
+            if constexpr (output == Output::lowPass)
+                channels[channel][i] = lowPass;
+            else if constexpr (output == Output::bandPass)
+                channels[channel][i] = bandPass;
+            else
+                channels[channel][i] = x - damping[i] * bandPass - lowPass;
+
+            if constexpr (Guarded)
+            {
+                nextA = guarded (nextA);
+                nextB = guarded (nextB);
+            }
+            first[channel] = nextA;
+            second[channel] = nextB;
+        }
+    }
+
+    for (int channel = 0; channel < NumChannels; ++channel)
+    {
+        s1[channel] = first[channel];
+        s2[channel] = second[channel];
+    }
+}
+} // namespace StateSpaceFilter
