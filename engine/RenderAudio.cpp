@@ -173,15 +173,17 @@ bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const T
 // The stretch through the filter in state-space form. In the rare stretch that leaves a state not finite
 // (a broken input sample), it is filtered again from its dry copy with the guard on every sample, which
 // clears such a state on the sample it appears, as the TPT filter does.
-template <StateSpaceFilter::Output output, int NumChannels>
-void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const StateSpaceFilter::Coefficients& coefficients)
+template <StateSpaceFilter::Output output, int NumChannels, bool Fused>
+inline __attribute__ ((always_inline)) void
+filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                           const StateSpaceFilter::Coefficients& coefficients)
 {
     auto* const* channels = stretch.channels;
     const auto from = stretch.start, to = stretch.start + stretch.length;
     const auto before = run;
 
-    StateSpaceFilter::run<output, false, NumChannels> (coefficients, channels, from, to, run.z1, run.z2);
+    StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
+                                                              run.z2);
     bool finite = true;
     for (int channel = 0; channel < NumChannels; ++channel)
         finite = finite && std::isfinite (run.z1[channel]) && std::isfinite (run.z2[channel]);
@@ -191,7 +193,8 @@ void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<Nu
         run = before;
         for (int channel = 0; channel < NumChannels; ++channel)
             std::copy_n (stretch.dry[channel] + stretch.offset, stretch.length, channels[channel] + from);
-        StateSpaceFilter::run<output, true, NumChannels> (coefficients, channels, from, to, run.z1, run.z2);
+        StateSpaceFilter::run<output, true, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
+                                                                 run.z2);
     }
 
     for (int channel = 0; channel < NumChannels; ++channel)
@@ -201,6 +204,36 @@ void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<Nu
         if (stretch.length > 0)
             run.lastFiltered[channel] = channels[channel][to - 1];
     }
+}
+
+template <StateSpaceFilter::Output output, int NumChannels>
+void filterStretchInStateSpacePlain (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                                     const StateSpaceFilter::Coefficients& coefficients)
+{
+    filterStretchInStateSpace<output, NumChannels, false> (stretch, run, coefficients);
+}
+
+#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
+template <StateSpaceFilter::Output output, int NumChannels>
+__attribute__ ((target ("fma"))) void
+filterStretchInStateSpaceFused (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                                const StateSpaceFilter::Coefficients& coefficients)
+{
+    filterStretchInStateSpace<output, NumChannels, true> (stretch, run, coefficients);
+}
+
+const bool processorHasFma = __builtin_cpu_supports ("fma");
+#endif
+
+template <StateSpaceFilter::Output output, int NumChannels>
+void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
+                                const StateSpaceFilter::Coefficients& coefficients)
+{
+#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
+    if (processorHasFma)
+        return filterStretchInStateSpaceFused<output> (stretch, run, coefficients);
+#endif
+    filterStretchInStateSpacePlain<output> (stretch, run, coefficients);
 }
 
 template <int NumChannels>

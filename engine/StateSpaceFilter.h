@@ -105,15 +105,19 @@ inline float guarded (float state) noexcept
 // have snapped to 0 lies within 1e-8 of 0, and carrying it on instead moves the output by less than 1e-7.
 // The caller applies the guard afterwards; only a non-finite state, which the guard would have cleared on
 // the sample it appeared, needs the stretch filtered again with the guard on every sample (Guarded).
-template <Output output, bool Guarded, int NumChannels>
-inline __attribute__ ((always_inline)) void run (const Coefficients& c, float* const* channels, int from,
+//
+// With Fused (only in code compiled for processors with fused multiply-adds), each state's own term and its
+// change from the other state's are two multiply-adds side by side, which shortens the chain from one
+// sample to the next by a third: s + keep s rounds once, as exactly as the two products do.
+template <Output output, bool Guarded, int NumChannels, bool Fused = false>
+inline __attribute__ ((always_inline)) void run (const Coefficients& steps, float* const* channels, int from,
                                                  int to, float* s1, float* s2) noexcept
 {
     static_assert (NumChannels == 1 || NumChannels == 2);
-    const auto* keep1 = c.keep1.data();
-    const auto* cross = c.cross.data();
-    const auto* drive2 = c.drive2.data();
-    const auto* damping = c.damping.data();
+    const auto* keep1 = steps.keep1.data();
+    const auto* cross = steps.cross.data();
+    const auto* drive2 = steps.drive2.data();
+    const auto* damping = steps.damping.data();
 
     float first[(size_t)NumChannels], second[(size_t)NumChannels];
     for (int channel = 0; channel < NumChannels; ++channel)
@@ -122,22 +126,37 @@ inline __attribute__ ((always_inline)) void run (const Coefficients& c, float* c
         second[channel] = s2[channel];
     }
 
-    // Both channels' chains side by side, so that each runs while the other waits.
+    // Both channels' chains side by side, so that each runs while the other waits. Everything a sample
+    // needs is read before its outputs are stored, which might otherwise be taken to change it.
     for (int i = from; i < to; ++i)
     {
+        const auto k = keep1[i], c = cross[i], d = drive2[i], r = damping[output == Output::highPass ? i : 0];
+        float x[(size_t)NumChannels], y[(size_t)NumChannels];
+        for (int channel = 0; channel < NumChannels; ++channel)
+            x[channel] = channels[channel][i];
+
         for (int channel = 0; channel < NumChannels; ++channel)
         {
-            const auto x = channels[channel][i], a = first[channel], b = second[channel];
-            auto nextA = (a + cross[i] * x) + (keep1[i] * a - cross[i] * b);
-            auto nextB = (b + drive2[i] * x) + (cross[i] * a - drive2[i] * b);
+            const auto a = first[channel], b = second[channel];
+            float nextA, nextB;
+            if constexpr (Fused)
+            {
+                nextA = __builtin_fmaf (k, a, a) + __builtin_fmaf (-c, b, c * x[channel]);
+                nextB = __builtin_fmaf (-d, b, b) + __builtin_fmaf (c, a, d * x[channel]);
+            }
+            else
+            {
+                nextA = (a + c * x[channel]) + (k * a - c * b);
+                nextB = (b + d * x[channel]) + (c * a - d * b);
+            }
             const auto bandPass = 0.5f * (a + nextA);
             const auto lowPass = 0.5f * (b + nextB);
             if constexpr (output == Output::lowPass)
-                channels[channel][i] = lowPass;
+                y[channel] = lowPass;
             else if constexpr (output == Output::bandPass)
-                channels[channel][i] = bandPass;
+                y[channel] = bandPass;
             else
-                channels[channel][i] = x - damping[i] * bandPass - lowPass;
+                y[channel] = x[channel] - r * bandPass - lowPass;
 
             if constexpr (Guarded)
             {
@@ -147,6 +166,9 @@ inline __attribute__ ((always_inline)) void run (const Coefficients& c, float* c
             first[channel] = nextA;
             second[channel] = nextB;
         }
+
+        for (int channel = 0; channel < NumChannels; ++channel)
+            channels[channel][i] = y[channel];
     }
 
     for (int channel = 0; channel < NumChannels; ++channel)

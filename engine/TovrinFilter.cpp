@@ -1,12 +1,11 @@
 #include "engine/TovrinFilter.h"
 
-#include "engine/FastMath.h"
 #include "engine/FloatTan.h"
 #include "engine/ParameterIds.h"
+#include "engine/StateSpaceCoefficients.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -212,101 +211,28 @@ void TovrinFilter::computeCoefficients (const float* envelope, int start, int le
     }
 }
 
-namespace
-{
-// What the state-space coefficients of a run are worked out from (see computeStateSpaceCoefficients).
-struct CurveRun
-{
-    float start, span, sign, offset, top, res, resMod;
-    double sampleRate;
-    StateSpaceFilter::Output output;
-};
-
-// The coefficients of samples start .. start + length - 1 (length <= maxRunLength) from the smoothed
-// envelope, in passes over vectors of type V; the last vector is filled up with the run's last sample.
-constexpr int maxRunLength = 64;
-
-template <typename V>
-inline __attribute__ ((always_inline)) void stateSpaceRun (const float* envelope, int start, int length,
-                                                           const CurveRun& curve,
-                                                           StateSpaceFilter::Coefficients& steps) noexcept
-{
-    constexpr int lanes = (int)(sizeof (V) / sizeof (float));
-    alignas (32) float runEnvelope[maxRunLength], runCutoff[maxRunLength], runResonance[maxRunLength];
-    const auto padded = (length + lanes - 1) / lanes * lanes;
-    std::copy_n (envelope + start, length, runEnvelope);
-    std::fill (runEnvelope + length, runEnvelope + padded, envelope[start + length - 1]);
-
-    for (int j = 0; j < padded; j += lanes)
-    {
-        V e;
-        std::memcpy (&e, runEnvelope + j, sizeof (e));
-        const auto raw =
-            curve.start +
-            FastMath::power (curve.offset + curve.sign * e, TovrinFilter::curveExponent) * curve.span;
-        const V cutoff = raw < 1.0f ? V{} + 1.0f : (raw > curve.top ? V{} + curve.top : raw);
-        const V resonance = TovrinFilter::resonanceFor (curve.res, curve.resMod, e);
-        std::memcpy (runCutoff + j, &cutoff, sizeof (cutoff));
-        std::memcpy (runResonance + j, &resonance, sizeof (resonance));
-    }
-
-    StateSpaceFilter::computeRun (runCutoff, runResonance, start, length, curve.sampleRate, curve.output,
-                                  steps);
-}
-
-void stateSpaceRunWithFloat4 (const float* envelope, int start, int length, const CurveRun& curve,
-                              StateSpaceFilter::Coefficients& steps) noexcept
-{
-    stateSpaceRun<Float4> (envelope, start, length, curve, steps);
-}
-
-// The same passes on eight samples at a time, with fused multiply-adds, for processors that have them
-// (nearly every one made since 2013); they round differently, within the same error bounds.
-#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
-__attribute__ ((target ("avx2,fma"))) void
-stateSpaceRunWithFloat8 (const float* envelope, int start, int length, const CurveRun& curve,
-                         StateSpaceFilter::Coefficients& steps) noexcept
-{
-    stateSpaceRun<Float8> (envelope, start, length, curve, steps);
-}
-#endif
-
-using StateSpaceRun = void (*) (const float*, int, int, const CurveRun&,
-                                StateSpaceFilter::Coefficients&) noexcept;
-
-StateSpaceRun fastestStateSpaceRun()
-{
-#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return stateSpaceRunWithFloat8;
-#endif
-    return stateSpaceRunWithFloat4;
-}
-} // namespace
-
 void TovrinFilter::computeStateSpaceCoefficients (const float* envelope, int start, int length) noexcept
 {
-    static const auto runCoefficients = fastestStateSpaceRun();
-
     // Both directions as start + x^k * span with a span of at least 0: closing, the cutoff falls from `cut`
     // to `cut` + closeSpan as x = 1 - e falls from 1 to 0. Written so, the cutoff is a sum of two values of
     // the same sign, with none of the cancellation of `cut` + (1 - x^k) * closeSpan near the bottom. A span
     // of 0 (the cutoff not following the envelope) makes every power's share 0.
-    const CurveRun curve{block.opening ? block.cutoff : (float)((double)block.cutoff + block.closeSpan),
-                         block.opening ? block.openSpan : (float)-block.closeSpan,
-                         block.opening ? 1.0f : -1.0f,
-                         block.opening ? 0.0f : 1.0f,
-                         juce::jmin (22000.0f, (float)(sampleRate * 0.5 - 1.0)),
-                         block.res,
-                         block.resMod,
-                         sampleRate,
-                         response == Response::lowPass    ? StateSpaceFilter::Output::lowPass
-                         : response == Response::bandPass ? StateSpaceFilter::Output::bandPass
-                                                          : StateSpaceFilter::Output::highPass};
+    const StateSpaceCoefficients::Curve curve{
+        block.opening ? block.cutoff : (float)((double)block.cutoff + block.closeSpan),
+        block.opening ? block.openSpan : (float)-block.closeSpan,
+        block.opening ? 1.0f : -1.0f,
+        block.opening ? 0.0f : 1.0f,
+        juce::jmin (22000.0f, (float)(sampleRate * 0.5 - 1.0)),
+        block.res,
+        block.resMod,
+        sampleRate,
+        response == Response::lowPass    ? StateSpaceFilter::Output::lowPass
+        : response == Response::bandPass ? StateSpaceFilter::Output::bandPass
+                                         : StateSpaceFilter::Output::highPass};
 
-    for (int runStart = start; runStart < start + length; runStart += maxRunLength)
+    for (int runStart = start; runStart < start + length; runStart += StateSpaceCoefficients::maxRunLength)
     {
-        const auto runSize = juce::jmin (maxRunLength, start + length - runStart);
+        const auto runSize = juce::jmin (StateSpaceCoefficients::maxRunLength, start + length - runStart);
 
         // An unchanged envelope leaves the coefficients as they are.
         int changes = 0;
@@ -322,7 +248,7 @@ void TovrinFilter::computeStateSpaceCoefficients (const float* envelope, int sta
             continue;
         }
 
-        runCoefficients (envelope, runStart, runSize, curve, steps);
+        StateSpaceCoefficients::computeRun (envelope, runStart, runSize, curve, steps);
     }
 }
 

@@ -150,9 +150,10 @@ public:
 
     // Resonance for a base amount and a modulation depth (both -1..1 scaled as the parameters / 100) at
     // envelope value e: from 0.1 to 10.
-    // For one float or lane by lane for Float4.
+    // For one float, or lane by lane for a vector of floats.
     template <typename T>
-    static T resonanceFor (float baseAmount, float modDepth, T envelope) noexcept
+    static inline __attribute__ ((always_inline)) T resonanceFor (float baseAmount, float modDepth,
+                                                                  T envelope) noexcept
     {
         const auto travel = envelope * modDepth;
         const T amount = baseAmount + travel * (modDepth < 0.0f ? baseAmount : 1.0f - baseAmount);
