@@ -2,6 +2,7 @@
 #include "engine/FollowerLanes.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "engine/ProcessorFeatures.h"
 #include "engine/SmoothingScan.h"
 #include "engine/TovrinFilter.h"
 
@@ -213,24 +214,22 @@ void filterStretchInStateSpacePlain (const Stretch<NumChannels>& stretch, AudioR
     filterStretchInStateSpace<output, NumChannels, false> (stretch, run, coefficients);
 }
 
-#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
+#if TOVRIN_CAN_TARGET_AVX2_FMA
 template <StateSpaceFilter::Output output, int NumChannels>
-__attribute__ ((target ("fma"))) void
+__attribute__ ((target ("avx2,fma"))) void
 filterStretchInStateSpaceFused (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                                 const StateSpaceFilter::Coefficients& coefficients)
 {
     filterStretchInStateSpace<output, NumChannels, true> (stretch, run, coefficients);
 }
-
-const bool processorHasFma = __builtin_cpu_supports ("fma");
 #endif
 
 template <StateSpaceFilter::Output output, int NumChannels>
 void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                                 const StateSpaceFilter::Coefficients& coefficients)
 {
-#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
-    if (processorHasFma)
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (ProcessorFeatures::hasAvx2AndFma)
         return filterStretchInStateSpaceFused<output> (stretch, run, coefficients);
 #endif
     filterStretchInStateSpacePlain<output> (stretch, run, coefficients);

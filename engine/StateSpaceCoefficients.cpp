@@ -6,6 +6,7 @@
 #include "engine/StateSpaceCoefficients.h"
 
 #include "engine/FastMath.h"
+#include "engine/ProcessorFeatures.h"
 #include "engine/TovrinFilter.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ namespace StateSpaceCoefficients
 {
 namespace
 {
-#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
-#define TOVRIN_HAS_FLOAT8 1
-#else
-#define TOVRIN_HAS_FLOAT8 0
-#endif
-
 // In passes over vectors of type V; the last vector is filled up with the run's last sample.
 template <typename V>
 inline __attribute__ ((always_inline)) void run (const float* envelope, int start, int length,
@@ -50,15 +45,13 @@ inline __attribute__ ((always_inline)) void run (const float* envelope, int star
                                   steps);
 }
 
-#if TOVRIN_HAS_FLOAT8
+#if TOVRIN_CAN_TARGET_AVX2_FMA
 __attribute__ ((target ("avx2,fma"))) void runWithFloat8 (const float* envelope, int start, int length,
                                                           const Curve& curve,
                                                           StateSpaceFilter::Coefficients& steps) noexcept
 {
     run<Float8> (envelope, start, length, curve, steps);
 }
-
-const bool processorHasFloat8 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #endif
 } // namespace
 
@@ -72,8 +65,8 @@ bool computeRunWithFloat8 ([[maybe_unused]] const float* envelope, [[maybe_unuse
                            [[maybe_unused]] int length, [[maybe_unused]] const Curve& curve,
                            [[maybe_unused]] StateSpaceFilter::Coefficients& steps) noexcept
 {
-#if TOVRIN_HAS_FLOAT8
-    if (processorHasFloat8)
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (ProcessorFeatures::hasAvx2AndFma)
     {
         runWithFloat8 (envelope, start, length, curve, steps);
         return true;

@@ -78,7 +78,7 @@ inline __attribute__ ((always_inline)) void computeRun (const float* __restrict 
 
 // The coefficients of samples start .. start + length - 1 from their cutoffs (1 Hz up to 0.46 of the rate;
 // see usesStateSpace) and resonances (0.1 to 10), in float with one division per sample: each within
-// 1e-6 of its value in exact arithmetic, relative to its size (the tests compare them with the TPT
+// 2e-6 of its value in exact arithmetic, relative to its size (the tests compare them with the TPT
 // coefficients in double). Inlined, so that a caller compiled for wider vectors runs it at its width.
 inline __attribute__ ((always_inline)) void computeRun (const float* cutoffs, const float* resonances,
                                                         int start, int length, double sampleRate,

@@ -77,6 +77,13 @@ std::vector<Scenario> scenarios()
                           FilterCase{"HighPassFullRange", 3, 100, -100, 100, 100, 32000},
                           FilterCase{"LowPassFullyOpenAt32k", 1, 100, 100, 15000, 0, 32000},
                           FilterCase{"LowPassFullyClosed", 1, -100, 0, 21000, 10, 44100},
+                          // Where the top of the range nears half the rate the exact filter takes over
+                          // (44.1 kHz); from 48 kHz up the fast one is held to the budget at both ends of
+                          // the range, with the resonance at its highest.
+                          FilterCase{"LowPassFullyOpenAt44k", 1, 100, 100, 15000, 0, 44100},
+                          FilterCase{"LowPassFullyOpenAt48k", 1, 100, 100, 15000, 0, 48000},
+                          FilterCase{"HighPassFullRangeAt96k", 3, 100, -100, 100, 100, 96000},
+                          FilterCase{"BandPassLowAndResonantAt192k", 2, -100, 0, 200, 100, 192000},
                           FilterCase{"Off", 0, 80, 80, 300, 90, 48000}})
     {
         add (SessionBuilder (std::string ("Filter") + f.name)

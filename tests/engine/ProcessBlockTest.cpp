@@ -488,25 +488,34 @@ TEST (ProcessBlock, MoreChannelsThanPreparedPassTheExtraChannelsThrough)
     }
 }
 
+// Within the block: the filter's guard clears a broken state on the sample after it, with the exact filter
+// (44.1 kHz) and the fast one (48 kHz) alike.
 TEST (ProcessBlock, RecoversFromANotANumberInputSample)
 {
-    Host host (48000.0, 256);
-    host.set ({{"mode", 1}, {"cutMod", 50}, {"smooth", 0}});
-    host.useTriangleEnvelope();
-
-    auto broken = host.dcBlock (256, {0.5f, 0.5f});
-    broken.setSample (0, 40, std::numeric_limits<float>::quiet_NaN());
-    broken.setSample (1, 41, std::numeric_limits<float>::infinity());
-    host.process (broken);
-
-    for (int block = 0; block < 3; ++block)
+    for (const auto rate : {44100.0, 48000.0})
     {
-        auto buffer = host.dcBlock (256, {0.5f, 0.5f});
-        host.process (buffer);
+        Host host (rate, 256);
+        host.set ({{"mode", 1}, {"cutMod", 50}, {"smooth", 0}});
+        host.useTriangleEnvelope();
+
+        auto broken = host.dcBlock (256, {0.5f, 0.5f});
+        broken.setSample (0, 40, std::numeric_limits<float>::quiet_NaN());
+        broken.setSample (1, 41, std::numeric_limits<float>::infinity());
+        host.process (broken);
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)))
-                    << block << ", " << channel << ", " << i;
+            for (int i = 43; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (broken.getSample (channel, i)))
+                    << rate << ", " << channel << ", " << i;
+
+        for (int block = 0; block < 3; ++block)
+        {
+            auto buffer = host.dcBlock (256, {0.5f, 0.5f});
+            host.process (buffer);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)))
+                        << rate << ", " << block << ", " << channel << ", " << i;
+        }
     }
 }
 
