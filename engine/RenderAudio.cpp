@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -171,20 +172,34 @@ bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const T
 // filter's chain. A stereo stretch is filtered in the lanes of one vector without the guard's test on
 // that chain; in the rare stretch where the guard would have acted (the state decaying to silence), it
 // is filtered again from its dry copy, sample by sample with the guard.
-// The stretch through the filter in state-space form. In the rare stretch that leaves a state not finite
-// (a broken input sample), it is filtered again from its dry copy with the guard on every sample, which
-// clears such a state on the sample it appears, as the TPT filter does.
-template <StateSpaceFilter::Output output, int NumChannels, bool Fused>
+// The stretch through the filter in state-space form, with besideEachSample (i) called for every sample i.
+// In the rare stretch that leaves a state not finite (a broken input sample), it is filtered again from
+// its dry copy with the guard on every sample, which clears such a state on the sample it appears, as the
+// TPT filter does.
+template <StateSpaceFilter::Output output, int NumChannels, bool Fused, typename Work>
 inline __attribute__ ((always_inline)) void
 filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                           const StateSpaceFilter::Coefficients& coefficients)
+                           const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
 {
     auto* const* channels = stretch.channels;
     const auto from = stretch.start, to = stretch.start + stretch.length;
     const auto before = run;
 
-    StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
-                                                              run.z2);
+    // Work that carries its own state runs on a copy the loop can keep in registers: the samples it stores
+    // might otherwise be taken to change it.
+    if constexpr (std::is_copy_assignable_v<Work>)
+    {
+        auto beside = besideEachSample;
+        StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
+                                                                  run.z2, beside);
+        besideEachSample = beside;
+    }
+    else
+    {
+        StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
+                                                                  run.z2, besideEachSample);
+    }
+
     bool finite = true;
     for (int channel = 0; channel < NumChannels; ++channel)
         finite = finite && std::isfinite (run.z1[channel]) && std::isfinite (run.z2[channel]);
@@ -207,37 +222,38 @@ filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChan
     }
 }
 
-template <StateSpaceFilter::Output output, int NumChannels>
+template <StateSpaceFilter::Output output, int NumChannels, typename Work>
 void filterStretchInStateSpacePlain (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                     const StateSpaceFilter::Coefficients& coefficients)
+                                     const StateSpaceFilter::Coefficients& coefficients,
+                                     Work& besideEachSample)
 {
-    filterStretchInStateSpace<output, NumChannels, false> (stretch, run, coefficients);
+    filterStretchInStateSpace<output, NumChannels, false> (stretch, run, coefficients, besideEachSample);
 }
 
 #if TOVRIN_CAN_TARGET_AVX2_FMA
-template <StateSpaceFilter::Output output, int NumChannels>
+template <StateSpaceFilter::Output output, int NumChannels, typename Work>
 __attribute__ ((target ("avx2,fma"))) void
 filterStretchInStateSpaceFused (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const StateSpaceFilter::Coefficients& coefficients)
+                                const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
 {
-    filterStretchInStateSpace<output, NumChannels, true> (stretch, run, coefficients);
+    filterStretchInStateSpace<output, NumChannels, true> (stretch, run, coefficients, besideEachSample);
 }
 #endif
 
-template <StateSpaceFilter::Output output, int NumChannels>
+template <StateSpaceFilter::Output output, int NumChannels, typename Work>
 void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const StateSpaceFilter::Coefficients& coefficients)
+                                const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
 {
 #if TOVRIN_CAN_TARGET_AVX2_FMA
     if (ProcessorFeatures::hasAvx2AndFma)
-        return filterStretchInStateSpaceFused<output> (stretch, run, coefficients);
+        return filterStretchInStateSpaceFused<output> (stretch, run, coefficients, besideEachSample);
 #endif
-    filterStretchInStateSpacePlain<output> (stretch, run, coefficients);
+    filterStretchInStateSpacePlain<output> (stretch, run, coefficients, besideEachSample);
 }
 
-template <int NumChannels>
+template <int NumChannels, typename Work>
 void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const TovrinFilter& filter)
+                                const TovrinFilter& filter, Work& besideEachSample)
 {
     static_assert (NumChannels == 1 || NumChannels == 2);
     using Output = StateSpaceFilter::Output;
@@ -245,21 +261,41 @@ void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<Nu
     switch (filter.getResponse())
     {
     case TovrinFilter::Response::lowPass:
-        return filterStretchInStateSpace<Output::lowPass> (stretch, run, coefficients);
+        return filterStretchInStateSpace<Output::lowPass> (stretch, run, coefficients, besideEachSample);
     case TovrinFilter::Response::bandPass:
-        return filterStretchInStateSpace<Output::bandPass> (stretch, run, coefficients);
+        return filterStretchInStateSpace<Output::bandPass> (stretch, run, coefficients, besideEachSample);
     case TovrinFilter::Response::highPass:
         break;
     }
-    filterStretchInStateSpace<Output::highPass> (stretch, run, coefficients);
+    filterStretchInStateSpace<Output::highPass> (stretch, run, coefficients, besideEachSample);
 }
+
+// The envelope's smoothing of the stretch ahead, one step for each sample filtered, beside the filter's
+// chains: the same chain as the envelope's own follower (attack and release the same), to the bit.
+struct SmoothingBeside
+{
+    const float* input;
+    float* output;
+    int length;
+    float level, coefficient;
+    int done = 0;
+
+    void operator() (int) noexcept
+    {
+        if (done < length)
+        {
+            const auto x = std::abs (input[done]);
+            output[done++] = level = x + coefficient * (level - x);
+        }
+    }
+};
 
 template <int NumChannels, typename Work>
 void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                     const TovrinFilter& filter, Work&& besideEachSample)
 {
     if (filter.usesStateSpace())
-        filterStretchInStateSpace (stretch, run, filter);
+        filterStretchInStateSpace (stretch, run, filter, besideEachSample);
     else if constexpr (NumChannels == 2)
     {
         using Response = TovrinFilter::Response;
@@ -698,11 +734,11 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     FollowerLanes::Vector steps[longestStretch];
 
     // A lane whose input has run out computes on whatever it reads; its levels are not taken. Without the
-    // level followers the smoothing has its chain to itself and is worked out on its own, four samples at
-    // a time, after the stretch. That reassociates it, which moves each level by some units in the last
-    // place; at rates where the filter keeps its exact TPT form, its prewarping near half the sample rate
-    // would magnify that far beyond what the output may differ from the exact formulas, so there it stays
-    // a chain.
+    // level followers and the filter the smoothing has its chain to itself and is worked out on its own,
+    // four samples at a time, after the stretch. That reassociates it, which moves each level by some
+    // units in the last place; the filter, resonant and swept by the envelope, would magnify that beyond
+    // what the output may differ from the exact formulas, so with the filter on it stays a chain: in the
+    // lanes beside the TPT filter or the level followers, or on its own beside the state-space filter.
     const auto laned = followingLevels || (Filtering && !filter->usesStateSpace());
     const float* aheadInput = nullptr;
     const auto step = [&] (int j)
@@ -758,9 +794,17 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
         {
             if (!laned)
             {
-                // Nothing to run beside the filter's chains: the stretch through the filter, then its gain
-                // and mix, each in one pass.
-                filterStretch (stretch, audio, *filter, [] (int) {});
+                // The filter in state-space form with no level followers: the whole stretch through the
+                // filter with the next stretch's smoothing beside it, then its gain and mix in one pass.
+                const auto steady = aheadKind == StretchKind::steady;
+                SmoothingBeside smoothing{
+                    envelopeValues.data() + nextStart, smoothedEnvelope.data() + nextStart,
+                    steady ? nextEnd - nextStart : 0, envelope.smoothed, envelope.smoothing.attack};
+                filterStretchInStateSpace (stretch, audio, *filter, smoothing);
+                while (smoothing.done < smoothing.length)
+                    smoothing (0);
+                if (steady)
+                    envelope.smoothed = smoothing.level;
                 mixStretch (stretch, gainFactors.data(), wetFactors.data(), unity);
                 rendered = stepped = stretch.length;
             }
@@ -799,7 +843,7 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
                     smoothedEnvelope[(size_t)(nextStart + j)] = steps[j][smoothingLane];
                 envelope.smoothed = steps[aheadLength - 1][smoothingLane];
             }
-            else
+            else if (!Filtering)
             {
                 // Attack and release of the smoothing are the same time.
                 envelope.smoothed =

@@ -109,9 +109,18 @@ inline float guarded (float state) noexcept
 // With Fused (only in code compiled for processors with fused multiply-adds), each state's own term and its
 // change from the other state's are two multiply-adds side by side, which shortens the chain from one
 // sample to the next by a third: s + keep s rounds once, as exactly as the two products do.
-template <Output output, bool Guarded, int NumChannels, bool Fused = false>
+//
+// besideEachSample (i) is called for every sample i before it is filtered: a chain of its own that runs
+// while the filter's chains wait.
+struct NothingBeside
+{
+    void operator() (int) const noexcept {}
+};
+
+template <Output output, bool Guarded, int NumChannels, bool Fused = false, typename Beside = NothingBeside>
 inline __attribute__ ((always_inline)) void run (const Coefficients& steps, float* const* channels, int from,
-                                                 int to, float* s1, float* s2) noexcept
+                                                 int to, float* s1, float* s2,
+                                                 Beside&& besideEachSample = {}) noexcept
 {
     static_assert (NumChannels == 1 || NumChannels == 2);
     const auto* keep1 = steps.keep1.data();
@@ -130,6 +139,7 @@ inline __attribute__ ((always_inline)) void run (const Coefficients& steps, floa
     // needs is read before its outputs are stored, which might otherwise be taken to change it.
     for (int i = from; i < to; ++i)
     {
+        besideEachSample (i);
         const auto k = keep1[i], c = cross[i], d = drive2[i], r = damping[output == Output::highPass ? i : 0];
         float x[(size_t)NumChannels], y[(size_t)NumChannels];
         for (int channel = 0; channel < NumChannels; ++channel)

@@ -192,7 +192,7 @@ std::vector<Scenario> scenarios()
     // The heaviest settings: the cutoff and resonance follow the envelope fully, smoothing and MIDI out on.
     // The points change between blocks (many cubic, one, a flat line, all straight) and the host jumps,
     // so the evaluation along a segment and the coefficients kept from sample to sample are both
-    // restarted; blocks of 32 run as they come and blocks of 512 as pieces of the prepared 32.
+    // restarted; blocks of 32 run as they come and blocks of 512 as pieces of the prepared 32, or whole.
     {
         std::vector<ReferenceEngine::Point> flat;
         for (int i = 0; i < 100; ++i)
@@ -234,6 +234,12 @@ std::vector<Scenario> scenarios()
                 .blocks (6, 512);
             auto scenario = session.build();
             scenario.maxBlockSize = 32;
+            list.push_back (scenario);
+
+            // The same prepared for 512: the blocks of 512 run in stretches, each one's smoothing worked
+            // out beside the filter of the one before.
+            scenario.name = std::string ("HeaviestPreparedFor512") + name;
+            scenario.maxBlockSize = 512;
             list.push_back (scenario);
         }
     }
