@@ -707,17 +707,21 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     auto envelope = beginEnvelope (cycleLength);
     const auto firstEnd = juce::jmin (stretchLength, numSamples);
     const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
+    if (firstKind == StretchKind::steady)
     {
-        if (firstKind == StretchKind::steady)
-            evaluateSteadyStretch (envelope, 0, firstEnd);
+        // Only the smoothing carries a chain: the same one as SmoothingBeside's, stepped on its own.
+        evaluateSteadyStretch (envelope, 0, firstEnd);
+        SmoothingBeside smoothing{envelopeValues.data(), smoothedEnvelope.data(), firstEnd, envelope.smoothed,
+                                  envelope.smoothing.attack};
+        for (int i = 0; i < firstEnd; ++i)
+            smoothing (i);
+        envelope.smoothed = smoothing.level;
+    }
+    else if (firstKind == StretchKind::general)
+    {
         auto running = envelope;
-        for (int i = 0; i < firstEnd && firstKind != StretchKind::filled; ++i)
-        {
-            if (firstKind == StretchKind::steady)
-                smoothEnvelopeAt (running, i);
-            else
-                envelopeAt (running, i);
-        }
+        for (int i = 0; i < firstEnd; ++i)
+            envelopeAt (running, i);
         envelope = running;
     }
 

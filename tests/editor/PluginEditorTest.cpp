@@ -104,8 +104,9 @@ TEST_F (EditorTest, AZeroSizedWindowLeavesEveryChildWhereItWas)
 
 TEST_F (EditorTest, BandsBesideTheContentShowOnlyTheWindowFill)
 {
-    // The background picture arrives by itself shortly after the window opens.
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    // The background picture arrives by itself shortly after the window opens (decoded on a worker
+    // thread, which a busy machine can keep waiting for seconds).
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
     while (!editor->hasBackground() && juce::Time::getMillisecondCounter() < end)
         runMessageLoop (10);
     ASSERT_TRUE (editor->hasBackground());
