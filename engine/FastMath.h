@@ -53,7 +53,7 @@ FAST_MATH_INLINE V exp2 (V y) noexcept
                          f * (0.0555041087f +
                               f * (0.00961812911f +
                                    f * (0.00133335581f + f * (0.000154035304f + f * 1.52527338e-5f))))));
-    return (V)((Integers)p + (whole << 23));
+    return (V)((Integers)p + whole * (1 << 23)); // whole is within -125 .. 1: no overflow
 }
 } // namespace detail
 
@@ -68,7 +68,9 @@ FAST_MATH_INLINE V power (V x, float k) noexcept
     constexpr float smallestExponent = -125.0f;
     const auto normal = x > 1.0e-37f;
     const auto y = k * detail::log2 (normal ? x : 1.0f);
-    return normal & (y > smallestExponent) ? detail::exp2 (y) : 0.0f;
+    const auto inRange = normal & (y > smallestExponent);
+    // Lanes out of range take 2^0 on the way, so that every lane's arithmetic stays within its range.
+    return inRange ? detail::exp2 (inRange ? y : 0.0f) : 0.0f;
 }
 
 inline float power (float x, float k) noexcept
