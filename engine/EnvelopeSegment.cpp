@@ -76,13 +76,27 @@ void EnvelopeSegment::prepareInverseSlopes() noexcept
     }
 }
 
-// Compiled twice: for processors with 256-bit vectors, which take eight samples per instruction, and for
-// the rest. Both give the same values to the bit (no fused multiply-adds): the MIDI controllers sent from
-// the envelope must not depend on the processor.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
 void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& search) const noexcept
+{
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (ProcessorFeatures::hasAvx2AndFma)
+    {
+        valuesInWidePasses (x, values, n, search);
+        return;
+    }
+#endif
+    valuesInPasses (x, values, n, search);
+}
+
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+void EnvelopeSegment::valuesInWidePasses (const float* x, float* values, int n, Search& search) const noexcept
+{
+    valuesInPasses (x, values, n, search);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void
+EnvelopeSegment::valuesInPasses (const float* x, float* values, int n, Search& search) const noexcept
 {
     jassert (n <= maxRun);
     if (shape == Shape::straight)

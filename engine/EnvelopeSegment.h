@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ProcessorFeatures.h"
+
 // One segment of the envelope, from its start point to the next point (or to the end of the cycle), ready
 // to be evaluated at any x. Everything that depends on the segment alone (the slope of a line, the sampled
 // x axis of a curve) is worked out once in prepare, so evaluating a segment many times costs little. Both
@@ -70,6 +72,16 @@ struct EnvelopeSegment
     float inverseSlope[curveSamples] = {};
 
 private:
+    // valuesAt's passes, inlined into the two forms it chooses between: one compiled for processors with
+    // 256-bit vectors, which take eight samples per instruction, and one for the rest. Both give the same
+    // values to the bit (no fused multiply-adds): the MIDI controllers sent from the envelope must not
+    // depend on the processor.
+    void valuesInPasses (const float* x, float* values, int n, Search& search) const noexcept;
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    __attribute__ ((target ("avx2"))) void valuesInWidePasses (const float* x, float* values, int n,
+                                                               Search& search) const noexcept;
+#endif
+
     void prepareInverseSlopes() noexcept;
     float inverseOfSampledX (float u, Search& search) const noexcept;
     float curveValueAt (float x, Search& search) const noexcept;
