@@ -117,6 +117,75 @@ struct NothingBeside
     void operator() (int) const noexcept {}
 };
 
+namespace detail
+{
+// The guard on each lane.
+inline Float4 guarded (Float4 states) noexcept
+{
+    return (Float4)((Mask4)states & ((states < -1.0e-8f) | (states > 1.0e-8f)));
+}
+
+// run's loop for two channels, which share every coefficient: the left channel in the first lane of one
+// vector, the right in the second, so that each operation of the step serves both. Each lane computes
+// what the scalar step computes; with Fused, the products added to a term are written so that the
+// compiler fuses them (it does in code compiled for processors with fused multiply-adds, and only there).
+template <Output output, bool Guarded, bool Fused, typename Beside>
+inline __attribute__ ((always_inline)) void
+runStereo (const float* __restrict keep1, const float* __restrict cross, const float* __restrict drive2,
+           const float* __restrict damping, float* const* channels, int from, int to, float* s1, float* s2,
+           Beside& besideEachSample) noexcept
+{
+    auto* __restrict left = channels[0];
+    auto* __restrict right = channels[1];
+    Float4 a{s1[0], s1[1], 0.0f, 0.0f}, b{s2[0], s2[1], 0.0f, 0.0f};
+
+    for (int i = from; i < to; ++i)
+    {
+        besideEachSample (i);
+        const auto k = keep1[i], c = cross[i], d = drive2[i];
+        const Float4 x{left[i], right[i], 0.0f, 0.0f};
+
+        Float4 nextA, nextB;
+        if constexpr (Fused)
+        {
+            // The product with a state is the one fused (and x's the one rounded on its own), so
+            // that each state's chain is two operations long.
+            nextA = (k * a + a) - (c * b - c * x);
+            nextB = (b - d * b) + (c * a + d * x);
+        }
+        else
+        {
+            nextA = (a + c * x) + (k * a - c * b);
+            nextB = (b + d * x) + (c * a - d * b);
+        }
+        const auto bandPass = 0.5f * (a + nextA);
+        const auto lowPass = 0.5f * (b + nextB);
+        Float4 y;
+        if constexpr (output == Output::lowPass)
+            y = lowPass;
+        else if constexpr (output == Output::bandPass)
+            y = bandPass;
+        else
+            y = x - damping[i] * bandPass - lowPass;
+
+        if constexpr (Guarded)
+        {
+            nextA = guarded (nextA);
+            nextB = guarded (nextB);
+        }
+        a = nextA;
+        b = nextB;
+        left[i] = y[0];
+        right[i] = y[1];
+    }
+
+    s1[0] = a[0];
+    s1[1] = a[1];
+    s2[0] = b[0];
+    s2[1] = b[1];
+}
+} // namespace detail
+
 template <Output output, bool Guarded, int NumChannels, bool Fused = false, typename Beside = NothingBeside>
 inline __attribute__ ((always_inline)) void run (const Coefficients& steps, float* const* channels, int from,
                                                  int to, float* s1, float* s2,
@@ -127,6 +196,13 @@ inline __attribute__ ((always_inline)) void run (const Coefficients& steps, floa
     const auto* cross = steps.cross.data();
     const auto* drive2 = steps.drive2.data();
     const auto* damping = steps.damping.data();
+
+    if constexpr (NumChannels == 2)
+    {
+        detail::runStereo<output, Guarded, Fused> (keep1, cross, drive2, damping, channels, from, to, s1, s2,
+                                                   besideEachSample);
+        return;
+    }
 
     float first[(size_t)NumChannels], second[(size_t)NumChannels];
     for (int channel = 0; channel < NumChannels; ++channel)
