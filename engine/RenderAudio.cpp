@@ -168,10 +168,6 @@ bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const T
     return true;
 }
 
-// The stretch through the filter, in place, with besideEachSample (i) called for every sample i beside the
-// filter's chain. A stereo stretch is filtered in the lanes of one vector without the guard's test on
-// that chain; in the rare stretch where the guard would have acted (the state decaying to silence), it
-// is filtered again from its dry copy, sample by sample with the guard.
 // The stretch through the filter in state-space form, with besideEachSample (i) called for every sample i.
 // In the rare stretch that leaves a state not finite (a broken input sample), it is filtered again from
 // its dry copy with the guard on every sample, which clears such a state on the sample it appears, as the
@@ -290,6 +286,11 @@ struct SmoothingBeside
     }
 };
 
+// The stretch through the filter, in place, with besideEachSample (i) called for every sample i beside the
+// filter's chain. Above the state-space form's lowest rate, see filterStretchInStateSpace. Otherwise a
+// stereo stretch is filtered in the lanes of one vector without the guard's test on that chain; in the
+// rare stretch where the guard would have acted (the state decaying to silence), it is filtered again from
+// its dry copy, sample by sample with the guard.
 template <int NumChannels, typename Work>
 void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
                     const TovrinFilter& filter, Work&& besideEachSample)
@@ -330,7 +331,8 @@ void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& 
 
 // Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and, with
 // `Levels`, the mean levels of their input and output. `unity` says that every gain and every wet share is
-// exactly 1: each sample then only gains the dry side's zero, which turns -0 into +0.
+// exactly 1: each sample then only gains the dry side's zero, which turns -0 into +0 and changes nothing
+// else, so without levels to measure, mixSamples and mixStretch leave such samples as they are.
 template <typename T, bool Levels, int NumChannels>
 forcedinline void mixSamplesMeasured (const Stretch<NumChannels>& stretch, int j, const float* gains,
                                       const float* wets, bool unity)
@@ -369,7 +371,7 @@ forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const 
 {
     if (stretch.outputMeans != nullptr)
         mixSamplesMeasured<T, true> (stretch, j, gains, wets, unity);
-    else
+    else if (!unity)
         mixSamplesMeasured<T, false> (stretch, j, gains, wets, unity);
 }
 
@@ -380,6 +382,9 @@ constexpr auto groupLength = float4Lanes;
 template <int NumChannels>
 void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
 {
+    if (unity && stretch.outputMeans == nullptr)
+        return;
+
     int j = 0;
     for (; j + groupLength <= stretch.length; j += groupLength)
         mixSamples<Float4> (stretch, j, gains, wets, unity);
