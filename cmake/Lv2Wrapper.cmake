@@ -1,16 +1,6 @@
 # The LV2 wrapper of the JUCE version we build with needs a few corrections for this plug-in and for the
-# way LV2 hosts behave. The wrapper is compiled from a configure-time copy with the corrections applied;
-# every correction names the exact text it replaces and stops the configuration if that text is missing,
-# so a different JUCE source is noticed at once instead of silently shipping the uncorrected wrapper.
-
-function(tovrin_patch_lv2_wrapper text_var why original replacement)
-    string(FIND "${${text_var}}" "${original}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "The LV2 wrapper of this JUCE version differs from the one this correction was written for: ${why}")
-    endif()
-    string(REPLACE "${original}" "${replacement}" patched "${${text_var}}")
-    set(${text_var} "${patched}" PARENT_SCOPE)
-endfunction()
+# way LV2 hosts behave; it is compiled from a corrected copy (see WrapperCorrections.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/WrapperCorrections.cmake)
 
 function(tovrin_use_corrected_lv2_wrapper)
     file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" client)
@@ -20,7 +10,7 @@ function(tovrin_use_corrected_lv2_wrapper)
     # collide. The IDs are the keys of presets and saved projects and cannot change; IDs starting with a
     # digit get a "p" prefix in their LV2 name instead ("p0en", "p12nodeX"). The saved state is the same in
     # every format.
-    tovrin_patch_lv2_wrapper(client "unique parameter names"
+    tovrin_correct_wrapper(client "unique parameter names"
         [==[const auto urlSanitised = URL::addEscapeChars (LegacyAudioParameter::getParamID (&param, false), true);]==]
         [==[const auto paramId = LegacyAudioParameter::getParamID (&param, false);
         const auto urlSanitised = URL::addEscapeChars (CharacterFunctions::isDigit (paramId[0]) ? "p" + paramId : paramId, true);]==])
@@ -28,7 +18,7 @@ function(tovrin_use_corrected_lv2_wrapper)
     # LV2 hosts send the time position only when it changes (tempo, transport, a jump): the last position
     # holds until the next one. The wrapper forgot it at the start of every block, so most blocks had no
     # tempo and no timeline. It is now carried forward, its timeline moved on by each block played.
-    tovrin_patch_lv2_wrapper(client "time position carried between blocks"
+    tovrin_correct_wrapper(client "time position carried between blocks"
         [==[    void invalidate() { info = nullopt; }]==]
         [==[    // Called at the start of every block: while the transport rolls, the last position the host sent
     // moves on by the block played since it arrived.
@@ -54,7 +44,7 @@ function(tovrin_use_corrected_lv2_wrapper)
 
         samplesInLastBlock = numSamples;
     }]==])
-    tovrin_patch_lv2_wrapper(client "time position read with its speed and its sample in the block"
+    tovrin_correct_wrapper(client "time position read with its speed and its sample in the block"
         [==[        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
         {
             info->setTimeInSamples (*parsed);
@@ -71,7 +61,7 @@ function(tovrin_use_corrected_lv2_wrapper)
             info->setTimeInSamples ((int64_t) std::llround (*frame));
             info->setTimeInSeconds (*frame / sampleRate);
         }]==])
-    tovrin_patch_lv2_wrapper(client "time position state"
+    tovrin_correct_wrapper(client "time position state"
         [==[    Optional<PositionInfo> info;
     double sampleRate;]==]
         [==[    Optional<PositionInfo> info;
@@ -79,7 +69,7 @@ function(tovrin_use_corrected_lv2_wrapper)
     double speed = 0.0;
     uint32_t samplesInLastBlock = 0;
     double sampleRate;]==])
-    tovrin_patch_lv2_wrapper(client "time position carried between blocks (the call)"
+    tovrin_correct_wrapper(client "time position carried between blocks (the call)"
         [==[        playHead.invalidate();]==]
         [==[        playHead.startBlock (numSteps);]==])
 
@@ -87,10 +77,10 @@ function(tovrin_use_corrected_lv2_wrapper)
     # gets no time position at all, and the plug-in would never learn the tempo or the timeline. A second atom
     # input that takes nothing but the time position gets it on every track. It comes after every other port,
     # so the existing ports keep their indices and symbols.
-    tovrin_patch_lv2_wrapper(client "time port (its kind)"
+    tovrin_correct_wrapper(client "time port (its kind)"
         [==[enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput };]==]
         [==[enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput, timeInput };]==])
-    tovrin_patch_lv2_wrapper(client "time port (its connection)"
+    tovrin_correct_wrapper(client "time port (its connection)"
         [==[        else if (port == indices.getPortIndexFor (PortKind::enabledInput))
         {
             enabled = static_cast<float*> (data);
@@ -103,7 +93,7 @@ function(tovrin_use_corrected_lv2_wrapper)
         {
             timeData = static_cast<const LV2_Atom_Sequence*> (data);
         }]==])
-    tovrin_patch_lv2_wrapper(client "time port (its events)"
+    tovrin_correct_wrapper(client "time port (its events)"
         [==[    template <typename Callback>
     void forEachInputEvent (Callback&& callback)
     {]==]
@@ -118,16 +108,16 @@ function(tovrin_use_corrected_lv2_wrapper)
     template <typename Callback>
     void forEachInputEvent (Callback&& callback)
     {]==])
-    tovrin_patch_lv2_wrapper(client "time port (its buffer)"
+    tovrin_correct_wrapper(client "time port (its buffer)"
         [==[    const LV2_Atom_Sequence* inputData = nullptr;]==]
         [==[    const LV2_Atom_Sequence* inputData = nullptr;
     const LV2_Atom_Sequence* timeData = nullptr;]==])
-    tovrin_patch_lv2_wrapper(client "time port (read every block)"
+    tovrin_correct_wrapper(client "time port (read every block)"
         [==[        processor->setNonRealtime (ports.isFreeWheeling());]==]
         [==[        ports.forEachTimeEvent ([&] (const LV2_Atom_Event* event) { playHead.readNewInfo (event); });
 
         processor->setNonRealtime (ports.isFreeWheeling());]==])
-    tovrin_patch_lv2_wrapper(client "time port (its description)"
+    tovrin_correct_wrapper(client "time port (its description)"
         [==[              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::enabledInput) << " ;\n"
               "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
               "\t] ;\n"]==]
@@ -144,7 +134,7 @@ function(tovrin_use_corrected_lv2_wrapper)
               "\t] ;\n"]==])
 
     # The ports of the second input bus feed the sidechain; hosts show them as such only when told.
-    tovrin_patch_lv2_wrapper(client "sidechain ports"
+    tovrin_correct_wrapper(client "sidechain ports"
         [==[                        if (optionalBus)
                             os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";]==]
         [==[                        if (optionalBus)
@@ -155,16 +145,13 @@ function(tovrin_use_corrected_lv2_wrapper)
 
     # A choice parameter's port range is its plain range (Filter Mode 0..3), so its scale points must carry
     # plain values as well; the wrapper wrote them as 0..1 fractions.
-    tovrin_patch_lv2_wrapper(client "scale points in the ports' plain range"
+    tovrin_correct_wrapper(client "scale points in the ports' plain range"
         [==[                          "\t\trdf:value " << value << " ;\n"]==]
         [==[                          "\t\trdf:value " << (rangedParam != nullptr ? rangedParam->convertFrom0to1 (value) : value) << " ;\n"]==])
-    tovrin_patch_lv2_wrapper(client "scale points in the ports' plain range (the parameter's range)"
+    tovrin_correct_wrapper(client "scale points in the ports' plain range (the parameter's range)"
         [==[                const auto maxIndex = numSteps - 1;]==]
         [==[                const auto maxIndex = numSteps - 1;
                 const auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param);]==])
 
-    set(patched "${CMAKE_BINARY_DIR}/lv2_client/juce_LV2_Client_corrected.cpp")
-    file(WRITE "${patched}.tmp" "${client}")
-    file(COPY_FILE "${patched}.tmp" "${patched}" ONLY_IF_DIFFERENT)
-    set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${patched}")
+    tovrin_compile_corrected_wrapper(juce_audio_plugin_client_LV2 "${client}" lv2_client/juce_LV2_Client_corrected.cpp)
 endfunction()
