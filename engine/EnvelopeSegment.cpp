@@ -76,25 +76,6 @@ void EnvelopeSegment::prepareInverseSlopes() noexcept
     }
 }
 
-void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& search) const noexcept
-{
-#if TOVRIN_CAN_TARGET_AVX2_FMA
-    if (ProcessorFeatures::hasAvx2AndFma)
-    {
-        valuesInWidePasses (x, values, n, search);
-        return;
-    }
-#endif
-    valuesInPasses (x, values, n, search);
-}
-
-#if TOVRIN_CAN_TARGET_AVX2_FMA
-void EnvelopeSegment::valuesInWidePasses (const float* x, float* values, int n, Search& search) const noexcept
-{
-    valuesInPasses (x, values, n, search);
-}
-#endif
-
 inline __attribute__ ((always_inline)) void
 EnvelopeSegment::valuesInPasses (const float* x, float* values, int n, Search& search) const noexcept
 {
@@ -159,4 +140,18 @@ EnvelopeSegment::valuesInPasses (const float* x, float* values, int n, Search& s
     else
         for (int j = 0; j < n; ++j)
             values[j] = u[j] < 0.0f ? start : (u[j] > 1.0f ? end : segment.cubicHeightAt (s[j]));
+}
+
+struct EnvelopeSegment::Passes
+{
+    static inline __attribute__ ((always_inline)) void run (const EnvelopeSegment* segment, const float* x,
+                                                            float* values, int n, Search* search) noexcept
+    {
+        segment->valuesInPasses (x, values, n, *search);
+    }
+};
+
+void EnvelopeSegment::valuesAt (const float* x, float* values, int n, Search& search) const noexcept
+{
+    ProcessorFeatures::runWidest<Passes> (this, x, values, n, &search);
 }

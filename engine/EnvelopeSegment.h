@@ -72,15 +72,10 @@ struct EnvelopeSegment
     float inverseSlope[curveSamples] = {};
 
 private:
-    // valuesAt's passes, inlined into the two forms it chooses between: one compiled for processors with
-    // 256-bit vectors, which take eight samples per instruction, and one for the rest. Both give the same
-    // values to the bit (no fused multiply-adds): the MIDI controllers sent from the envelope must not
-    // depend on the processor.
+    // valuesAt's passes, run through ProcessorFeatures::runWidest, which gives the same values to the bit
+    // on every processor: the MIDI controllers sent from the envelope must not depend on it.
+    struct Passes;
     void valuesInPasses (const float* x, float* values, int n, Search& search) const noexcept;
-#if TOVRIN_CAN_TARGET_AVX2_FMA
-    __attribute__ ((target ("avx2"))) void valuesInWidePasses (const float* x, float* values, int n,
-                                                               Search& search) const noexcept;
-#endif
 
     void prepareInverseSlopes() noexcept;
     float inverseOfSampledX (float u, Search& search) const noexcept;

@@ -23,4 +23,29 @@ inline bool detectAvx2AndFma() noexcept
 }
 
 inline const bool hasAvx2AndFma = detectAvx2AndFma();
+
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+template <typename Pass, typename... Arguments>
+__attribute__ ((target ("avx2"))) void runWithWideVectors (Arguments... arguments) noexcept
+{
+    Pass::run (arguments...);
+}
+#endif
+
+// Pass::run (arguments...), compiled twice: for processors with 256-bit vectors and for all others. For
+// passes written as plain loops with no chain from one element to the next (Pass::run always inlined), which
+// the compiler then vectorises eight floats wide where it can and four wide elsewhere. Without fused
+// multiply-adds each lane rounds as the scalar expression does, so both give the same bits.
+template <typename Pass, typename... Arguments>
+void runWidest (Arguments... arguments) noexcept
+{
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (hasAvx2AndFma)
+    {
+        runWithWideVectors<Pass> (arguments...);
+        return;
+    }
+#endif
+    Pass::run (arguments...);
+}
 } // namespace ProcessorFeatures

@@ -55,7 +55,7 @@ T zeroIfNaN (T value) noexcept
 // can produce anything, and only valid values may reach the audio.
 inline float validEnvelopeValue (float value, float lastValid) noexcept
 {
-    return (value >= 0.0f) & (value <= 1.0f) ? value : lastValid;
+    return ((value >= 0.0f) & (value <= 1.0f)) ? value : lastValid;
 }
 
 // amp is the gain where the envelope is 0; ampMod moves it towards 1 (positive) or 0 (negative).
@@ -72,6 +72,38 @@ inline float wetAt (float base, float depth, float envelope) noexcept
                                     (double)base + (double)envelope * (double)depth * (1.0 - (double)base));
     return juce::jlimit (0.0f, 1.0f, base + envelope * depth * base);
 }
+
+// The gain and wet share of each sample of a run from its smoothed envelope, for
+// ProcessorFeatures::runWidest.
+struct GainPass
+{
+    static forcedinline void run (float* __restrict gains, const float* __restrict envelope, int length,
+                                  float base, float depth) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            gains[i] = gainAt (base, depth, envelope[i]);
+    }
+};
+
+struct WetPass
+{
+    static forcedinline void run (float* __restrict wets, const float* __restrict envelope, int length,
+                                  float base, float depth) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            wets[i] = wetAt (base, depth, envelope[i]);
+    }
+};
+
+// The phase of each of count samples of a cycle from sample first on.
+struct PhasePass
+{
+    static forcedinline void run (float* __restrict phases, int first, int count, double cycleLength) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            phases[j] = (float)((double)(first + j) / cycleLength);
+    }
+};
 
 // What the audio carries from one sample to the next.
 template <int NumChannels>
@@ -379,11 +411,30 @@ forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const 
 // sample.
 constexpr auto groupLength = float4Lanes;
 
+// mixSamples' rule on one channel's run, for ProcessorFeatures::runWidest.
+struct MixPass
+{
+    static forcedinline void run (float* __restrict samples, const float* __restrict dry,
+                                  const float* __restrict gains, const float* __restrict wets,
+                                  int length) noexcept
+    {
+        for (int j = 0; j < length; ++j)
+            samples[j] = scaled (scaled (samples[j], gains[j]), wets[j]) + scaled (dry[j], 1.0f - wets[j]);
+    }
+};
+
 template <int NumChannels>
 void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
 {
-    if (unity && stretch.outputMeans == nullptr)
+    // With no levels to measure, the channels are mixed one after the other.
+    if (stretch.outputMeans == nullptr)
+    {
+        for (int channel = 0; channel < NumChannels && !unity; ++channel)
+            ProcessorFeatures::runWidest<MixPass> (
+                stretch.channels[channel] + stretch.start, stretch.dry[channel] + stretch.offset,
+                gains + stretch.start, wets + stretch.start, stretch.length);
         return;
+    }
 
     int j = 0;
     for (; j + groupLength <= stretch.length; j += groupLength)
@@ -549,8 +600,7 @@ void HalvexAudioProcessor::evaluateSteadyStretch (EnvelopeRun& run, int from, in
     {
         const auto first = run.remainder + 1 == run.cycleLength ? 0 : (int)run.remainder + 1;
         const auto count = (int)std::min<juce::int64> (length - done, run.cycleLength - first);
-        for (int j = 0; j < count; ++j)
-            phases[j] = (float)((double)(first + j) / cycleLength);
+        ProcessorFeatures::runWidest<PhasePass> (phases, first, count, cycleLength);
 
         envelopeCursor.valuesAt (phases, values + done, count);
         run.remainder = first + count - 1;
@@ -621,8 +671,7 @@ bool HalvexAudioProcessor::computeGainAndMix (int start, int length, float mixDe
         }
         else
         {
-            for (int i = 0; i < length; ++i)
-                gains[i] = gainAt (base, depth, envelope[i]);
+            ProcessorFeatures::runWidest<GainPass> (gains, envelope, length, base, depth);
         }
     }
 
@@ -643,8 +692,7 @@ bool HalvexAudioProcessor::computeGainAndMix (int start, int length, float mixDe
         }
         else
         {
-            for (int i = 0; i < length; ++i)
-                wets[i] = wetAt (base, mixDepth, envelope[i]);
+            ProcessorFeatures::runWidest<WetPass> (wets, envelope, length, base, mixDepth);
         }
     }
 
