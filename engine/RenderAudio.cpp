@@ -299,7 +299,8 @@ void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<Nu
 }
 
 // The envelope's smoothing of the stretch ahead, one step for each sample filtered, beside the filter's
-// chains: the same chain as the envelope's own follower (attack and release the same), to the bit.
+// chains: the envelope's own follower (attack and release the same). Beside the filter compiled for fused
+// multiply-adds, the step's multiplication and addition are fused too, which rounds once instead of twice.
 struct SmoothingBeside
 {
     const float* input;
@@ -312,8 +313,8 @@ struct SmoothingBeside
     {
         if (done < length)
         {
-            const auto x = std::abs (input[done]);
-            output[done++] = level = x + coefficient * (level - x);
+            output[done] = level = followPeak (level, input[done], coefficient, coefficient);
+            ++done;
         }
     }
 };
