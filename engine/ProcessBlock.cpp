@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,13 +27,16 @@ bool isOn (const std::atomic<float>* value) noexcept
 }
 
 //==============================================================================
-// MidiBuffer::addEvent looks for its insertion point from the start of the buffer on every call, so a block
-// whose controller value changes on most samples costs time quadratic in its length. Events added in
-// sample order only ever move that point forward: this writer remembers it and puts each event exactly
-// where addEvent would (after every event at or before its sample position). It writes the buffer's
-// storage directly, so it first checks that the storage is laid out as expected and otherwise leaves the
-// work to addEvent.
+// MidiBuffer::addEvent looks for its insertion point from the start of the buffer on every call, and
+// makes room for each event on its own, so a block whose controller value changes on most samples costs
+// time quadratic in its length and a good deal per message. A block's controller messages come in sample
+// order: this writer puts each exactly where addEvent would (after every event at or before its sample
+// position), moving the insertion point only forward and making room once for all the messages that go
+// between the same two events already in the buffer. It writes the buffer's storage directly, so it first
+// checks that the storage is laid out as expected and otherwise leaves the work to addEvent.
 constexpr int eventHeaderSize = (int)(sizeof (juce::int32) + sizeof (juce::uint16));
+constexpr int controllerMessageSize = 3;
+constexpr int controllerEventSize = eventHeaderSize + controllerMessageSize;
 
 bool midiStorageIsAsExpected()
 {
@@ -48,40 +52,74 @@ bool midiStorageIsAsExpected()
 
 const bool writeMidiStorageDirectly = midiStorageIsAsExpected();
 
-class OrderedMidiWriter
+// A controller change as the block's pass records it: its sample in the block times 128 plus its value.
+constexpr int controllerValueBits = 7;
+
+int changeAt (int sample, int value) noexcept
+{
+    return (sample << controllerValueBits) | (value & 0x7F);
+}
+
+class ControllerWriter
 {
 public:
-    explicit OrderedMidiWriter (juce::MidiBuffer& target) : buffer (target) {}
-
-    // samplePosition must not be below that of the previous call.
-    void add (const juce::uint8 (&message)[3], int samplePosition)
+    ControllerWriter (juce::MidiBuffer& target, int channel, juce::uint8 controllerNumber)
+        : buffer (target), status ((juce::uint8) (0xB0 | channel)), controller (controllerNumber)
     {
+    }
+
+    // The messages of `count` changes (see changeAt) in increasing sample order, the block's sample 0 at
+    // startSample of the buffer.
+    void write (const int* changes, int count, int startSample)
+    {
+        const auto positionOf = [&] (int k) { return startSample + (changes[k] >> controllerValueBits); };
+        const auto messageOf = [&] (int k)
+        {
+            return std::array<juce::uint8, controllerMessageSize>{status, controller,
+                                                                  (juce::uint8) (changes[k] & 0x7F)};
+        };
+
         if (!writeMidiStorageDirectly)
         {
-            buffer.addEvent (message, 3, samplePosition);
+            for (int k = 0; k < count; ++k)
+                buffer.addEvent (messageOf (k).data(), controllerMessageSize, positionOf (k));
             return;
         }
 
         auto& data = buffer.data;
-        while (insertAt < data.size())
+        int insertAt = 0;
+        for (int k = 0; k < count;)
         {
-            const auto* event = data.begin() + insertAt;
-            if (juce::readUnaligned<juce::int32> (event) > samplePosition)
-                break;
-            insertAt += eventHeaderSize + juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32));
-        }
+            const auto position = positionOf (k);
+            while (insertAt < data.size() &&
+                   juce::readUnaligned<juce::int32> (data.begin() + insertAt) <= position)
+                insertAt += eventHeaderSize + juce::readUnaligned<juce::uint16> (data.begin() + insertAt +
+                                                                                 sizeof (juce::int32));
 
-        data.insertMultiple (insertAt, 0, eventHeaderSize + 3);
-        auto* event = data.begin() + insertAt;
-        juce::writeUnaligned<juce::int32> (event, samplePosition);
-        juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), (juce::uint16)3);
-        std::memcpy (event + eventHeaderSize, message, 3);
-        insertAt += eventHeaderSize + 3;
+            // The changes before the next event already in the buffer go in together.
+            const auto nextEvent = insertAt < data.size()
+                                       ? juce::readUnaligned<juce::int32> (data.begin() + insertAt)
+                                       : std::numeric_limits<int>::max();
+            auto end = k + 1;
+            while (end < count && positionOf (end) < nextEvent)
+                ++end;
+
+            data.insertMultiple (insertAt, 0, (end - k) * controllerEventSize);
+            auto* event = data.begin() + insertAt;
+            for (; k < end; ++k, event += controllerEventSize)
+            {
+                juce::writeUnaligned<juce::int32> (event, positionOf (k));
+                juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32),
+                                                    (juce::uint16)controllerMessageSize);
+                std::memcpy (event + eventHeaderSize, messageOf (k).data(), controllerMessageSize);
+            }
+            insertAt = (int)(event - data.begin());
+        }
     }
 
 private:
     juce::MidiBuffer& buffer;
-    int insertAt = 0;
+    const juce::uint8 status, controller;
 };
 } // namespace
 
@@ -267,24 +305,26 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
 
     const auto channel = juce::jlimit (0, 15, (int)midiChannelValue->load() - 1);
     const auto controller = (juce::uint8) ((int)midiCCValue->load() & 0x7F);
-    OrderedMidiWriter writer (midiMessages);
 
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
-    // The values are worked out in a pass of their own, which the compiler vectorises.
+    // The values are worked out in a pass of their own, which the compiler vectorises; the changes then
+    // take their place at the front of the same array (never ahead of the value read).
     auto* values = controllerValues.data();
     for (int i = 0; i < numSamples; ++i)
         values[i] = (int)(envelopeValues[(size_t)i] * 127.0f);
 
+    int changes = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        if (values[i] == lastControllerValue)
+        const auto value = values[i];
+        if (value == lastControllerValue)
             continue;
 
-        const juce::uint8 message[] = {(juce::uint8) (0xB0 | channel), controller,
-                                       (juce::uint8) (values[i] & 0x7F)};
-        writer.add (message, startSample + i);
-        lastControllerValue = values[i];
+        values[changes++] = changeAt (i, value);
+        lastControllerValue = value;
     }
+
+    ControllerWriter (midiMessages, channel, controller).write (values, changes, startSample);
 }
 
 //==============================================================================
