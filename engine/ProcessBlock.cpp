@@ -313,16 +313,17 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
     for (int i = 0; i < numSamples; ++i)
         values[i] = (int)(envelopeValues[(size_t)i] * 127.0f);
 
+    // Without a branch: each value is written to the next change's place, which only a change claims.
     int changes = 0;
+    auto last = lastControllerValue;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto value = values[i];
-        if (value == lastControllerValue)
-            continue;
-
-        values[changes++] = changeAt (i, value);
-        lastControllerValue = value;
+        values[changes] = changeAt (i, value);
+        changes += value != last ? 1 : 0;
+        last = value;
     }
+    lastControllerValue = last;
 
     ControllerWriter (midiMessages, channel, controller).write (values, changes, startSample);
 }
