@@ -4,6 +4,8 @@
 #include "engine/PluginProcessor.h"
 #include "engine/ProcessorFeatures.h"
 #include "engine/SmoothingScan.h"
+#include "engine/StretchFilter.h"
+#include "engine/StretchMix.h"
 #include "engine/TovrinFilter.h"
 
 #include <cmath>
@@ -12,6 +14,8 @@
 
 namespace
 {
+using namespace Rendering;
+
 constexpr float crossFadeMsOnLengthChange = 50.0f;
 constexpr float crossFadeMsOnTrigger = 5.0f;
 
@@ -25,30 +29,6 @@ int samplesIn (double sampleRate, float ms)
         return 0;
     return samples >= (double)std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                               : (int)samples;
-}
-
-// The rule of the gain and mix stages: exactly 1 leaves the sample alone, exactly 0 silences it (whatever
-// it was), anything else scales it.
-//
-// On Intel processors the test for 1 is left out: multiplying by 1 changes nothing but the quiet bit of a
-// signalling not-a-number, and the mix's final addition quiets it in exactly the same way. What remains
-// compiles to a multiplication and a mask, so the mix pass runs on several samples per instruction.
-template <typename T>
-T scaled (T sample, T factor) noexcept
-{
-#if JUCE_INTEL
-    const auto product = sample * factor;
-    return factor != 0.0f ? product : T{};
-#else
-    return factor == 1.0f ? sample : (factor == 0.0f ? T{} : sample * factor);
-#endif
-}
-
-// 0 for not-a-number, the value otherwise.
-template <typename T>
-T zeroIfNaN (T value) noexcept
-{
-    return value == value ? value : T{};
 }
 
 // The envelope's value if it is valid, the last valid one otherwise: a half-finished rewrite of the points
@@ -105,199 +85,6 @@ struct PhasePass
     }
 };
 
-// What the audio carries from one sample to the next.
-template <int NumChannels>
-struct AudioRun
-{
-    static constexpr size_t size = NumChannels > 0 ? (size_t)NumChannels : 1;
-    float z1[size] = {}, z2[size] = {}; // filter state per channel
-    float lastFiltered[size] = {};      // each channel's last filtered sample
-    float outputLevel = 0.0f, inputLevel = 0.0f;
-};
-
-// A stretch of samples start .. start + length - 1 of the block: its audio, and where its dry copy and
-// its mean levels go, from index `offset` on (no means are taken where they go nowhere).
-template <int NumChannels>
-struct Stretch
-{
-    float* const* channels;
-    int start, length;
-    float* const* dry;
-    float* outputMeans;
-    float* inputMeans;
-    int offset = 0;
-
-    Stretch part (int from, int partLength) const noexcept
-    {
-        return {channels, start + from, partLength, dry, outputMeans, inputMeans, offset + from};
-    }
-};
-
-// The stretch through the filter, in place, sample by sample with the denormal guard, with
-// besideEachSample (i) called for every sample i: work that runs alongside the filter's chain from one
-// sample to the next. The state is held in locals: kept in registers, it is not reloaded after every store
-// to the audio, which would lengthen that chain.
-template <int NumChannels, typename Work>
-void filterGuarded (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                    const TovrinFilter& filter, Work&& besideEachSample)
-{
-    const auto* g = filter.gains();
-    const auto* h = filter.feedbackFactors();
-    const auto* gPlusR2 = filter.dampedGains();
-    const auto response = filter.getResponse();
-    auto state = run;
-
-    for (int i = stretch.start; i < stretch.start + stretch.length; ++i)
-    {
-        besideEachSample (i);
-        for (int channel = 0; channel < NumChannels; ++channel)
-            stretch.channels[channel][i] =
-                TovrinFilter::processSample (stretch.channels[channel][i], state.z1[channel],
-                                             state.z2[channel], g[i], h[i], gPlusR2[i], response);
-    }
-
-    for (int channel = 0; channel < NumChannels; ++channel)
-        state.lastFiltered[channel] = stretch.channels[channel][stretch.start + stretch.length - 1];
-    run = state;
-}
-
-// Both channels through the filter side by side in the lanes of one vector, without the guard; false when
-// the guard would have changed a state the stretch used, so that the result differs from the guarded one.
-template <TovrinFilter::Response type, typename Work>
-bool filterStereoUnguarded (const Stretch<2>& stretch, AudioRun<2>& run, const TovrinFilter& filter,
-                            Work&& besideEachSample)
-{
-    const auto* g = filter.gains();
-    const auto* h = filter.feedbackFactors();
-    const auto* gPlusR2 = filter.dampedGains();
-    auto* left = stretch.channels[0];
-    auto* right = stretch.channels[1];
-    Float4 z1{run.z1[0], run.z1[1], 0.0f, 0.0f}, z2{run.z2[0], run.z2[1], 0.0f, 0.0f}, filtered{};
-    // The states as they come in may be held before the guard, as processSample leaves them.
-    auto leftByGuard = TovrinFilter::isLeftByGuard (z1) & TovrinFilter::isLeftByGuard (z2);
-
-    for (int i = stretch.start; i < stretch.start + stretch.length; ++i)
-    {
-        besideEachSample (i);
-        filtered = TovrinFilter::processSampleUnguarded<type> (Float4{left[i], right[i], 0.0f, 0.0f}, z1, z2,
-                                                               Float4{} + g[i], Float4{} + h[i],
-                                                               Float4{} + gPlusR2[i]);
-        leftByGuard &= TovrinFilter::isLeftByGuard (z1) & TovrinFilter::isLeftByGuard (z2);
-        left[i] = filtered[0];
-        right[i] = filtered[1];
-    }
-
-    if (!allOf (leftByGuard))
-        return false;
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        run.z1[channel] = z1[channel];
-        run.z2[channel] = z2[channel];
-        if (stretch.length > 0)
-            run.lastFiltered[channel] = filtered[channel];
-    }
-    return true;
-}
-
-// The stretch through the filter in state-space form, with besideEachSample (i) called for every sample i.
-// In the rare stretch that leaves a state not finite (a broken input sample), it is filtered again from
-// its dry copy with the guard on every sample, which clears such a state on the sample it appears, as the
-// TPT filter does.
-template <StateSpaceFilter::Output output, int NumChannels, bool Fused, typename Work>
-inline __attribute__ ((always_inline)) void
-filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                           const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
-{
-    auto* const* channels = stretch.channels;
-    const auto from = stretch.start, to = stretch.start + stretch.length;
-    const auto before = run;
-
-    // Work that carries its own state runs on a copy the loop can keep in registers: the samples it stores
-    // might otherwise be taken to change it.
-    if constexpr (std::is_copy_assignable_v<Work>)
-    {
-        auto beside = besideEachSample;
-        StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
-                                                                  run.z2, beside);
-        besideEachSample = beside;
-    }
-    else
-    {
-        StateSpaceFilter::run<output, false, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
-                                                                  run.z2, besideEachSample);
-    }
-
-    bool finite = true;
-    for (int channel = 0; channel < NumChannels; ++channel)
-        finite = finite && std::isfinite (run.z1[channel]) && std::isfinite (run.z2[channel]);
-
-    if (!finite)
-    {
-        run = before;
-        for (int channel = 0; channel < NumChannels; ++channel)
-            std::copy_n (stretch.dry[channel] + stretch.offset, stretch.length, channels[channel] + from);
-        StateSpaceFilter::run<output, true, NumChannels, Fused> (coefficients, channels, from, to, run.z1,
-                                                                 run.z2);
-    }
-
-    for (int channel = 0; channel < NumChannels; ++channel)
-    {
-        run.z1[channel] = StateSpaceFilter::guarded (run.z1[channel]);
-        run.z2[channel] = StateSpaceFilter::guarded (run.z2[channel]);
-        if (stretch.length > 0)
-            run.lastFiltered[channel] = channels[channel][to - 1];
-    }
-}
-
-template <StateSpaceFilter::Output output, int NumChannels, typename Work>
-void filterStretchInStateSpacePlain (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                     const StateSpaceFilter::Coefficients& coefficients,
-                                     Work& besideEachSample)
-{
-    filterStretchInStateSpace<output, NumChannels, false> (stretch, run, coefficients, besideEachSample);
-}
-
-#if TOVRIN_CAN_TARGET_AVX2_FMA
-template <StateSpaceFilter::Output output, int NumChannels, typename Work>
-__attribute__ ((target ("avx2,fma"))) void
-filterStretchInStateSpaceFused (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
-{
-    filterStretchInStateSpace<output, NumChannels, true> (stretch, run, coefficients, besideEachSample);
-}
-#endif
-
-template <StateSpaceFilter::Output output, int NumChannels, typename Work>
-void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const StateSpaceFilter::Coefficients& coefficients, Work& besideEachSample)
-{
-#if TOVRIN_CAN_TARGET_AVX2_FMA
-    if (ProcessorFeatures::hasAvx2AndFma)
-        return filterStretchInStateSpaceFused<output> (stretch, run, coefficients, besideEachSample);
-#endif
-    filterStretchInStateSpacePlain<output> (stretch, run, coefficients, besideEachSample);
-}
-
-template <int NumChannels, typename Work>
-void filterStretchInStateSpace (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                                const TovrinFilter& filter, Work& besideEachSample)
-{
-    static_assert (NumChannels == 1 || NumChannels == 2);
-    using Output = StateSpaceFilter::Output;
-    const auto& coefficients = filter.stateSpaceCoefficients();
-    switch (filter.getResponse())
-    {
-    case TovrinFilter::Response::lowPass:
-        return filterStretchInStateSpace<Output::lowPass> (stretch, run, coefficients, besideEachSample);
-    case TovrinFilter::Response::bandPass:
-        return filterStretchInStateSpace<Output::bandPass> (stretch, run, coefficients, besideEachSample);
-    case TovrinFilter::Response::highPass:
-        break;
-    }
-    filterStretchInStateSpace<Output::highPass> (stretch, run, coefficients, besideEachSample);
-}
-
 // The envelope's smoothing of the stretch ahead, one step for each sample filtered, beside the filter's
 // chains: the envelope's own follower (attack and release the same). Beside the filter compiled for fused
 // multiply-adds, the step's multiplication and addition are fused too, which rounds once instead of twice.
@@ -319,130 +106,6 @@ struct SmoothingBeside
     }
 };
 
-// The stretch through the filter, in place, with besideEachSample (i) called for every sample i beside the
-// filter's chain. Above the state-space form's lowest rate, see filterStretchInStateSpace. Otherwise a
-// stereo stretch is filtered in the lanes of one vector without the guard's test on that chain; in the
-// rare stretch where the guard would have acted (the state decaying to silence), it is filtered again from
-// its dry copy, sample by sample with the guard.
-template <int NumChannels, typename Work>
-void filterStretch (const Stretch<NumChannels>& stretch, AudioRun<NumChannels>& run,
-                    const TovrinFilter& filter, Work&& besideEachSample)
-{
-    if (filter.usesStateSpace())
-        filterStretchInStateSpace (stretch, run, filter, besideEachSample);
-    else if constexpr (NumChannels == 2)
-    {
-        using Response = TovrinFilter::Response;
-        const auto before = run;
-        const auto filtered = [&]
-        {
-            switch (filter.getResponse())
-            {
-            case Response::lowPass:
-                return filterStereoUnguarded<Response::lowPass> (stretch, run, filter, besideEachSample);
-            case Response::bandPass:
-                return filterStereoUnguarded<Response::bandPass> (stretch, run, filter, besideEachSample);
-            case Response::highPass:
-                break;
-            }
-            return filterStereoUnguarded<Response::highPass> (stretch, run, filter, besideEachSample);
-        }();
-        if (filtered)
-            return;
-
-        run = before;
-        for (int channel = 0; channel < NumChannels; ++channel)
-            std::copy_n (stretch.dry[channel] + stretch.offset, stretch.length,
-                         stretch.channels[channel] + stretch.start);
-        filterGuarded (stretch, run, filter, [] (int) {});
-    }
-    else
-    {
-        filterGuarded (stretch, run, filter, besideEachSample);
-    }
-}
-
-// Gain and mix of samples j .. j + size - 1 of the stretch (one float or one Float4 of them), and, with
-// `Levels`, the mean levels of their input and output. `unity` says that every gain and every wet share is
-// exactly 1: each sample then only gains the dry side's zero, which turns -0 into +0 and changes nothing
-// else, so without levels to measure, mixSamples and mixStretch leave such samples as they are.
-template <typename T, bool Levels, int NumChannels>
-forcedinline void mixSamplesMeasured (const Stretch<NumChannels>& stretch, int j, const float* gains,
-                                      const float* wets, bool unity)
-{
-    const auto i = stretch.start + j, k = stretch.offset + j;
-    const auto gain = loadSamples<T> (gains + i), wet = loadSamples<T> (wets + i);
-    T outputSum{}, inputSum{};
-    for (int channel = 0; channel < NumChannels; ++channel)
-    {
-        auto* out = stretch.channels[channel] + i;
-        const auto dry = loadSamples<T> (stretch.dry[channel] + k);
-        const auto filtered = loadSamples<T> (out);
-        const auto mixed =
-            unity ? filtered + 0.0f : scaled (scaled (filtered, gain), wet) + scaled (dry, 1.0f - wet);
-        storeSamples (out, mixed);
-        if constexpr (Levels)
-        {
-            outputSum += magnitude (mixed);
-            inputSum += dry;
-        }
-    }
-
-    if constexpr (Levels)
-    {
-        // A broken sample must not leave a follower stuck on not-a-number for the rest of the session.
-        const auto divisor = (float)juce::jmax (1, NumChannels);
-        storeSamples (stretch.outputMeans + k, NumChannels > 0 ? zeroIfNaN (outputSum / divisor) : T{});
-        storeSamples (stretch.inputMeans + k,
-                      NumChannels > 0 ? zeroIfNaN (magnitude (inputSum / divisor)) : T{});
-    }
-}
-
-template <typename T, int NumChannels>
-forcedinline void mixSamples (const Stretch<NumChannels>& stretch, int j, const float* gains,
-                              const float* wets, bool unity)
-{
-    if (stretch.outputMeans != nullptr)
-        mixSamplesMeasured<T, true> (stretch, j, gains, wets, unity);
-    else if (!unity)
-        mixSamplesMeasured<T, false> (stretch, j, gains, wets, unity);
-}
-
-// Gain and mix of the stretch and its mean levels, four samples at a time; without a chain from sample to
-// sample.
-constexpr auto groupLength = float4Lanes;
-
-// mixSamples' rule on one channel's run, for ProcessorFeatures::runWidest.
-struct MixPass
-{
-    static forcedinline void run (float* __restrict samples, const float* __restrict dry,
-                                  const float* __restrict gains, const float* __restrict wets,
-                                  int length) noexcept
-    {
-        for (int j = 0; j < length; ++j)
-            samples[j] = scaled (scaled (samples[j], gains[j]), wets[j]) + scaled (dry[j], 1.0f - wets[j]);
-    }
-};
-
-template <int NumChannels>
-void mixStretch (const Stretch<NumChannels>& stretch, const float* gains, const float* wets, bool unity)
-{
-    // With no levels to measure, the channels are mixed one after the other.
-    if (stretch.outputMeans == nullptr)
-    {
-        for (int channel = 0; channel < NumChannels && !unity; ++channel)
-            ProcessorFeatures::runWidest<MixPass> (
-                stretch.channels[channel] + stretch.start, stretch.dry[channel] + stretch.offset,
-                gains + stretch.start, wets + stretch.start, stretch.length);
-        return;
-    }
-
-    int j = 0;
-    for (; j + groupLength <= stretch.length; j += groupLength)
-        mixSamples<Float4> (stretch, j, gains, wets, unity);
-    for (; j < stretch.length; ++j)
-        mixSamples<float> (stretch, j, gains, wets, unity);
-}
 } // namespace
 
 //==============================================================================
