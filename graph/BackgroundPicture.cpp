@@ -16,19 +16,23 @@ BackgroundPicture::BackgroundPicture (const void* embeddedData, int embeddedSize
     if (cached.isValid())
         return;
 
-    decoding = std::async (std::launch::async,
-                           [this, onDecoded = std::move (onDecoded)]
-                           {
-                               auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
-                               juce::MessageManager::callAsync (onDecoded);
-                               return image;
-                           });
+    // The picture is handed over before the window hears of it: a window that takes it when told must
+    // find it there, however late the worker gets to run again after posting the message.
+    std::promise<juce::Image> decoded;
+    decoding = decoded.get_future();
+    worker = std::thread (
+        [embedded = data, embeddedSize = size, decoded = std::move (decoded),
+         onDecoded = std::move (onDecoded)]() mutable
+        {
+            decoded.set_value (juce::ImageFileFormat::loadFrom (embedded, (size_t)embeddedSize));
+            juce::MessageManager::callAsync (std::move (onDecoded));
+        });
 }
 
 BackgroundPicture::~BackgroundPicture()
 {
-    if (decoding.valid())
-        decoding.wait();
+    if (worker.joinable())
+        worker.join();
 }
 
 juce::Image BackgroundPicture::take()

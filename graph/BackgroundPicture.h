@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <thread>
 
 // A large embedded background picture. Decoding the full-size pictures is most of what opening the first
 // window of a process costs, so each is decoded on a worker thread while the window builds and shows its
@@ -28,6 +29,7 @@ private:
     int size;
     juce::Image cached;
     std::future<juce::Image> decoding;
+    std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundPicture)
 };
