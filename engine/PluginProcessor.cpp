@@ -142,7 +142,7 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     currentOffset = 0;
 
     triggerOffsets.assign ((size_t)preparedBlockSize, 0);
-    controllerValues.assign ((size_t)preparedBlockSize, 0);
+    controllerEvents.assign ((size_t)(preparedBlockSize * bytesPerControllerEvent), 0);
     // The followers' lanes step through a whole stretch and may read the envelope up to a stretch past the
     // block's end (what they read there is not used).
     envelopeValues.assign ((size_t)(preparedBlockSize + longestStretch), 0.0f);

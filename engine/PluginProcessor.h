@@ -259,7 +259,10 @@ private:
     EnvelopeCursor envelopeCursor;
 
     std::vector<int> triggerOffsets;
-    std::vector<int> controllerValues; // the block's 7-bit values for MIDI out
+    // The block's MIDI out messages, staged as a MidiBuffer stores its events: a 4-byte sample position,
+    // a 2-byte size and a 3-byte message each.
+    static constexpr int bytesPerControllerEvent = 9;
+    std::vector<juce::uint8> controllerEvents;
     std::vector<float> envelopeValues, smoothedEnvelope;
     std::vector<float> gainFactors, wetFactors; // per sample of the block
 

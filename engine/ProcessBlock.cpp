@@ -3,7 +3,6 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,10 +29,11 @@ bool isOn (const std::atomic<float>* value) noexcept
 // MidiBuffer::addEvent looks for its insertion point from the start of the buffer on every call, and
 // makes room for each event on its own, so a block whose controller value changes on most samples costs
 // time quadratic in its length and a good deal per message. A block's controller messages come in sample
-// order: this writer puts each exactly where addEvent would (after every event at or before its sample
-// position), moving the insertion point only forward and making room once for all the messages that go
-// between the same two events already in the buffer. It writes the buffer's storage directly, so it first
-// checks that the storage is laid out as expected and otherwise leaves the work to addEvent.
+// order: they are staged as the buffer stores its events, and addControllerEvents puts each exactly where
+// addEvent would (after every event at or before its sample position), moving the insertion point only
+// forward and copying in at once all the messages that go between the same two events already in the
+// buffer. That writes the buffer's storage directly, so it first checks that the storage is laid out as
+// expected and otherwise leaves the work to addEvent.
 constexpr int eventHeaderSize = (int)(sizeof (juce::int32) + sizeof (juce::uint16));
 constexpr int controllerMessageSize = 3;
 constexpr int controllerEventSize = eventHeaderSize + controllerMessageSize;
@@ -52,75 +52,66 @@ bool midiStorageIsAsExpected()
 
 const bool writeMidiStorageDirectly = midiStorageIsAsExpected();
 
-// A controller change as the block's pass records it: its sample in the block times 128 plus its value.
-constexpr int controllerValueBits = 7;
-
-int changeAt (int sample, int value) noexcept
+// A controller message at a sample position, laid out as the buffer stores its events. On little-endian
+// processors the position, the size, the status and the controller number go in as one 8-byte word: two
+// stores per sample instead of five, since a message is staged for every sample.
+void stageControllerEvent (juce::uint8* event, int samplePosition, juce::uint8 status, juce::uint8 controller,
+                           int value) noexcept
 {
-    return (sample << controllerValueBits) | (value & 0x7F);
+#if JUCE_LITTLE_ENDIAN
+    const auto word = (juce::uint64) (juce::uint32)samplePosition |
+                      (juce::uint64)controllerMessageSize << 32 | (juce::uint64)status << 48 |
+                      (juce::uint64)controller << 56;
+    juce::writeUnaligned<juce::uint64> (event, word);
+#else
+    juce::writeUnaligned<juce::int32> (event, samplePosition);
+    juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32), (juce::uint16)controllerMessageSize);
+    event[eventHeaderSize] = status;
+    event[eventHeaderSize + 1] = controller;
+#endif
+    event[eventHeaderSize + 2] = (juce::uint8) (value & 0x7F);
 }
 
-class ControllerWriter
+int positionOfEvent (const juce::uint8* event) noexcept
 {
-public:
-    ControllerWriter (juce::MidiBuffer& target, int channel, juce::uint8 controllerNumber)
-        : buffer (target), status ((juce::uint8) (0xB0 | channel)), controller (controllerNumber)
+    return juce::readUnaligned<juce::int32> (event);
+}
+
+// Adds `count` controller events staged by stageControllerEvent, in increasing sample order, to the
+// buffer.
+void addControllerEvents (juce::MidiBuffer& buffer, const juce::uint8* events, int count)
+{
+    const auto eventAt = [events] (int k) { return events + k * controllerEventSize; };
+    if (!writeMidiStorageDirectly)
     {
+        for (int k = 0; k < count; ++k)
+            buffer.addEvent (eventAt (k) + eventHeaderSize, controllerMessageSize,
+                             positionOfEvent (eventAt (k)));
+        return;
     }
 
-    // The messages of `count` changes (see changeAt) in increasing sample order, the block's sample 0 at
-    // startSample of the buffer.
-    void write (const int* changes, int count, int startSample)
+    auto& data = buffer.data;
+    int insertAt = 0;
+    for (int k = 0; k < count;)
     {
-        const auto positionOf = [&] (int k) { return startSample + (changes[k] >> controllerValueBits); };
-        const auto messageOf = [&] (int k)
-        {
-            return std::array<juce::uint8, controllerMessageSize>{status, controller,
-                                                                  (juce::uint8) (changes[k] & 0x7F)};
-        };
+        const auto position = positionOfEvent (eventAt (k));
+        while (insertAt < data.size() && positionOfEvent (data.begin() + insertAt) <= position)
+            insertAt += eventHeaderSize +
+                        juce::readUnaligned<juce::uint16> (data.begin() + insertAt + sizeof (juce::int32));
 
-        if (!writeMidiStorageDirectly)
-        {
-            for (int k = 0; k < count; ++k)
-                buffer.addEvent (messageOf (k).data(), controllerMessageSize, positionOf (k));
-            return;
-        }
+        // The events before the next one already in the buffer go in together.
+        const auto nextEvent = insertAt < data.size() ? positionOfEvent (data.begin() + insertAt)
+                                                      : std::numeric_limits<int>::max();
+        auto end = insertAt < data.size() ? k + 1 : count;
+        while (end < count && positionOfEvent (eventAt (end)) < nextEvent)
+            ++end;
 
-        auto& data = buffer.data;
-        int insertAt = 0;
-        for (int k = 0; k < count;)
-        {
-            const auto position = positionOf (k);
-            while (insertAt < data.size() &&
-                   juce::readUnaligned<juce::int32> (data.begin() + insertAt) <= position)
-                insertAt += eventHeaderSize + juce::readUnaligned<juce::uint16> (data.begin() + insertAt +
-                                                                                 sizeof (juce::int32));
-
-            // The changes before the next event already in the buffer go in together.
-            const auto nextEvent = insertAt < data.size()
-                                       ? juce::readUnaligned<juce::int32> (data.begin() + insertAt)
-                                       : std::numeric_limits<int>::max();
-            auto end = k + 1;
-            while (end < count && positionOf (end) < nextEvent)
-                ++end;
-
-            data.insertMultiple (insertAt, 0, (end - k) * controllerEventSize);
-            auto* event = data.begin() + insertAt;
-            for (; k < end; ++k, event += controllerEventSize)
-            {
-                juce::writeUnaligned<juce::int32> (event, positionOf (k));
-                juce::writeUnaligned<juce::uint16> (event + sizeof (juce::int32),
-                                                    (juce::uint16)controllerMessageSize);
-                std::memcpy (event + eventHeaderSize, messageOf (k).data(), controllerMessageSize);
-            }
-            insertAt = (int)(event - data.begin());
-        }
+        const auto bytes = (end - k) * controllerEventSize;
+        data.insertArray (insertAt, eventAt (k), bytes);
+        insertAt += bytes;
+        k = end;
     }
-
-private:
-    juce::MidiBuffer& buffer;
-    const juce::uint8 status, controller;
-};
+}
 } // namespace
 
 void HalvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -307,25 +298,25 @@ void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, 
     const auto controller = (juce::uint8) ((int)midiCCValue->load() & 0x7F);
 
     // The unsmoothed envelope, one message whenever its 7-bit value changes and one at the block's start.
-    // The values are worked out in a pass of their own, which the compiler vectorises; the changes then
-    // take their place at the front of the same array (never ahead of the value read).
-    auto* values = controllerValues.data();
-    for (int i = 0; i < numSamples; ++i)
-        values[i] = (int)(envelopeValues[(size_t)i] * 127.0f);
-
-    // Without a branch: each value is written to the next change's place, which only a change claims.
+    // Without a branch per sample: each sample's message is staged in the next message's place, which only
+    // a change claims.
+    static_assert (controllerEventSize == bytesPerControllerEvent);
+    const auto status = (juce::uint8) (0xB0 | channel);
+    auto* staged = controllerEvents.data();
+    const auto* envelope = envelopeValues.data();
     int changes = 0;
     auto last = lastControllerValue;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto value = values[i];
-        values[changes] = changeAt (i, value);
+        const auto value = (int)(envelope[i] * 127.0f);
+        stageControllerEvent (staged + changes * controllerEventSize, startSample + i, status, controller,
+                              value);
         changes += value != last ? 1 : 0;
         last = value;
     }
     lastControllerValue = last;
 
-    ControllerWriter (midiMessages, channel, controller).write (values, changes, startSample);
+    addControllerEvents (midiMessages, staged, changes);
 }
 
 //==============================================================================
