@@ -20,6 +20,47 @@ float syncedLengthMs (float syncIndex, double hostBpm);
 // as a divisor.
 int lengthInSamples (float lengthMs, double sampleRate);
 
+// lengthInSamples of the note value or the free time, worked out again only when something it depends on
+// changes: in blocks as short as 32 samples, its divisions are a noticeable part of a block's own work.
+class CycleLength
+{
+public:
+    int inSamples (bool synced, float syncIndex, float freeMs, double hostBpm, double sampleRate) noexcept
+    {
+        // What does not count is left out of the key, so that changing it costs nothing. A not-a-number
+        // never compares equal: the length is then worked out every time, as it must be.
+        const Key key{synced, synced ? syncIndex : 0.0f, synced ? hostBpm : 0.0, synced ? 0.0f : freeMs,
+                      sampleRate};
+        if (!known || !(key == last))
+        {
+            last = key;
+            known = true;
+            length = lengthInSamples (synced ? syncedLengthMs (syncIndex, hostBpm) : freeMs, sampleRate);
+        }
+        return length;
+    }
+
+private:
+    struct Key
+    {
+        bool synced;
+        float syncIndex;
+        double hostBpm;
+        float freeMs;
+        double sampleRate;
+
+        bool operator== (const Key& other) const noexcept
+        {
+            return synced == other.synced && syncIndex == other.syncIndex && hostBpm == other.hostBpm &&
+                   freeMs == other.freeMs && sampleRate == other.sampleRate;
+        }
+    };
+
+    Key last{};
+    bool known = false;
+    int length = 1;
+};
+
 // The window a stopped transport's free-running position wraps in: 50 cycles of "32 Bars". 0 when that is
 // less than one sample (an absurd tempo): the position then runs on unwrapped.
 juce::int64 stoppedWrapWindow (double hostBpm, double sampleRate);

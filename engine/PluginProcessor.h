@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CycleTiming.h"
 #include "engine/EnvelopeCursor.h"
 #include "engine/FollowerLanes.h"
 #include "engine/LockFreeQueue.h"
@@ -165,7 +166,7 @@ private:
     void processSection (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int startSample,
                          int numSamples, HostPosition position);
     void updateTimelinePosition (const HostPosition& position, int numSamples);
-    int currentCycleLength() const;
+    int currentCycleLength();
     void computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
                                 int cycleLength);
     void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
@@ -278,6 +279,7 @@ private:
     int currentOffset = 0;
     int lastOffset = 0;
     int lastCycleLength = 0;
+    CycleTiming::CycleLength cycleLengthCache;
     int fadeLength = 0;
     int fadeCounter = 0;
     float fadeStartValue = 0.0f;

@@ -257,11 +257,10 @@ void HalvexAudioProcessor::updateTimelinePosition (const HostPosition& position,
     lastBlockSize = numSamples;
 }
 
-int HalvexAudioProcessor::currentCycleLength() const
+int HalvexAudioProcessor::currentCycleLength()
 {
-    const auto lengthMs =
-        isOn (syncEnableValue) ? CycleTiming::syncedLengthMs (syncValue->load(), hostBpm) : timeValue->load();
-    return CycleTiming::lengthInSamples (lengthMs, preparedSampleRate);
+    return cycleLengthCache.inSamples (isOn (syncEnableValue), syncValue->load(), timeValue->load(), hostBpm,
+                                       preparedSampleRate);
 }
 
 void HalvexAudioProcessor::computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample,
@@ -327,5 +326,6 @@ void HalvexAudioProcessor::publishPlayPosition (int numSamples, int cycleLength)
 
     const auto last = (size_t)numSamples - 1;
     const auto cyclePosition = (samplePosition + numSamples - 1 + triggerOffsets[last]) % cycleLength;
-    playPosition = (float)cyclePosition / (float)cycleLength;
+    // Only the window reads it, for display: it needs the value, not an order with other memory.
+    playPosition.store ((float)cyclePosition / (float)cycleLength, std::memory_order_relaxed);
 }

@@ -426,13 +426,24 @@ void HalvexAudioProcessor::renderAudio (float* const* channels, int numSamples, 
     const auto firstKind = prepareEnvelopeStretch (envelope, 0, firstEnd);
     if (firstKind == StretchKind::steady)
     {
-        // Only the smoothing carries a chain: the same one as SmoothingBeside's, stepped on its own.
+        // Only the smoothing carries a chain, with nothing beside it. The filter's exact form, near the
+        // top of its range, turns a level's last bit into an audible difference: it is given the levels
+        // the follower's own step gives. Any other filter takes the chain in its shortest form, which
+        // matters most in short blocks, whose only stretch is this one.
         evaluateSteadyStretch (envelope, 0, firstEnd);
-        SmoothingBeside smoothing{envelopeValues.data(), smoothedEnvelope.data(), firstEnd, envelope.smoothed,
-                                  envelope.smoothing.attack};
-        for (int i = 0; i < firstEnd; ++i)
-            smoothing (i);
-        envelope.smoothed = smoothing.level;
+        if (Filtering && !filter->usesStateSpace())
+        {
+            SmoothingBeside smoothing{envelopeValues.data(), smoothedEnvelope.data(), firstEnd,
+                                      envelope.smoothed, envelope.smoothing.attack};
+            for (int i = 0; i < firstEnd; ++i)
+                smoothing (i);
+            envelope.smoothed = smoothing.level;
+        }
+        else
+        {
+            envelope.smoothed = smoothStepwise (envelopeValues.data(), smoothedEnvelope.data(), firstEnd,
+                                                envelope.smoothed, envelope.smoothing.attack);
+        }
     }
     else if (firstKind == StretchKind::general)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Float4.h"
+#include "engine/ProcessorFeatures.h"
 
 #include <cmath>
 
@@ -36,4 +37,46 @@ inline float smoothRun (const float* input, float* output, int length, float lev
         output[j] = level;
     }
     return level;
+}
+
+// The same smoothing one step per sample, y = c y' + (1 - c) |x|, for a run whose levels feed a resonant
+// filter: each level is rounded as a single step rounds it, so no error is magnified. The input's share
+// is worked out off the chain from one sample to the next, which is then a multiplication and an addition,
+// or one fused multiply-add where the processor has them. Returns the level after the last sample.
+namespace SmoothingSteps
+{
+template <bool Fused>
+[[gnu::always_inline]] inline float run (const float* input, float* output, int length, float level,
+                                         float coefficient) noexcept
+{
+    const auto c = coefficient, a = 1.0f - coefficient;
+    for (int j = 0; j < length; ++j)
+    {
+        const auto share = a * std::abs (input[j]);
+        if constexpr (Fused)
+            level = std::fma (c, level, share);
+        else
+            level = share + c * level;
+        output[j] = level;
+    }
+    return level;
+}
+
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+__attribute__ ((target ("avx2,fma"))) inline float runFused (const float* input, float* output, int length,
+                                                             float level, float coefficient) noexcept
+{
+    return run<true> (input, output, length, level, coefficient);
+}
+#endif
+} // namespace SmoothingSteps
+
+inline float smoothStepwise (const float* input, float* output, int length, float level,
+                             float coefficient) noexcept
+{
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (ProcessorFeatures::hasAvx2AndFma)
+        return SmoothingSteps::runFused (input, output, length, level, coefficient);
+#endif
+    return SmoothingSteps::run<false> (input, output, length, level, coefficient);
 }

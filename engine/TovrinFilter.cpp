@@ -115,13 +115,20 @@ bool TovrinFilter::beginBlock() noexcept
     if (activeMode < ParameterIds::lowPass || activeMode > ParameterIds::highPass)
         return false;
 
-    // Opening towards the top of the range and closing towards its start follow the same curve x^k.
-    const auto k = curveExponent;
-    block.opening = cutMod >= 0.0f;
-    block.openSpan = block.opening ? std::pow (cutMod, k) * (cutoffRangeEnd - block.cutoff) : 0.0f;
-    block.closeSpan = block.opening ? 0.0
-                                    : -(1.0 - std::pow (1.0 - (double)std::abs (cutMod), (double)k)) *
-                                          ((double)block.cutoff - (double)cutoffRangeStart);
+    // Opening towards the top of the range and closing towards its start follow the same curve x^k. The
+    // powers are worked out again only when the controls change: with short blocks they would be a
+    // noticeable part of a block's own work.
+    if (!(cutMod == spansCutMod && block.cutoff == spansCutoff))
+    {
+        const auto k = curveExponent;
+        spansCutMod = cutMod;
+        spansCutoff = block.cutoff;
+        block.opening = cutMod >= 0.0f;
+        block.openSpan = block.opening ? std::pow (cutMod, k) * (cutoffRangeEnd - block.cutoff) : 0.0f;
+        block.closeSpan = block.opening ? 0.0
+                                        : -(1.0 - std::pow (1.0 - (double)std::abs (cutMod), (double)k)) *
+                                              ((double)block.cutoff - (double)cutoffRangeStart);
+    }
 
     // A cutoff span of 0 leaves the cutoff at `cut` whatever the envelope: no power to compute.
     block.cutoffFollowsEnvelope = block.opening ? block.openSpan != 0.0f : block.closeSpan != 0.0;

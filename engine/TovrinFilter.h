@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // The state-variable filter whose cutoff and resonance follow the envelope sample by sample. The
@@ -211,6 +212,8 @@ private:
         double closeSpan = 0.0;
     };
     BlockControls block;
+    // The controls block's spans were worked out for (not-a-number: none yet).
+    float spansCutMod = std::numeric_limits<float>::quiet_NaN(), spansCutoff = spansCutMod;
 
     // The last envelope value computeCoefficients saw in this block, and the curve's power at it.
     float lastEnvelope = 0.0f, lastPower = 0.0f;

@@ -76,3 +76,38 @@ TEST (CycleTiming, StoppedTransportWrapsAfterFiftyLongestCycles)
     EXPECT_EQ (CycleTiming::wrapPosition (-5, window), -5);
     EXPECT_EQ (CycleTiming::wrapPosition (12345, 0), 12345); // no window: runs on
 }
+
+// The remembered length follows every change of what it depends on, one after another as a session makes
+// them, and ignores the settings that do not count (the free time while synced, sync and tempo while free).
+TEST (CycleTiming, RememberedLengthFollowsEachChange)
+{
+    struct Step
+    {
+        bool synced;
+        float syncIndex, freeMs;
+        double bpm, sampleRate;
+        int expected;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {
+        {true, 10, 100, 120, 48000, 24000}, // "1/4"
+        {true, 10, 250, 120, 48000, 24000}, // free time changed: no effect while synced
+        {true, 15, 250, 120, 48000, 96000}, // "1 Bar"
+        {true, 15, 250, 60, 48000, 192000}, // tempo halved
+        {true, 15, 250, 60, 96000, 384000}, // rate doubled
+        {false, 15, 250, 60, 96000, 24000}, // free: 250 ms
+        {false, 3, 250, 90, 96000, 24000},  // sync and tempo changed: no effect while free
+        {false, 3, 100, 90, 96000, 9600},   // free time changed
+        {true, 10, 100, nan, 48000, 24000}, // no usable tempo: 120 bpm
+        {true, 10, 100, nan, 48000, 24000}, // ... again (never taken as remembered)
+        {true, 10, 100, 240, 48000, 12000}, // a usable tempo after it
+    };
+
+    CycleTiming::CycleLength length;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (testing::Message() << (s.synced ? "sync " : "free ") << s.syncIndex << ", " << s.freeMs
+                                         << " ms, " << s.bpm << " bpm, " << s.sampleRate << " Hz");
+        EXPECT_EQ (length.inSamples (s.synced, s.syncIndex, s.freeMs, s.bpm, s.sampleRate), s.expected);
+    }
+}

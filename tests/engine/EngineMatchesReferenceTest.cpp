@@ -136,6 +136,41 @@ std::vector<Scenario> scenarios()
              .blocks (5, 256)
              .set ([] (Settings& s) { s.mode = 1; })
              .blocks (5, 256));
+    // The cutoff's controls moved between blocks, opening and closing, and while the filter is off: each
+    // block's cutoff curve must follow the controls it starts with.
+    add (SessionBuilder ("FilterControlsMovingBetweenBlocks")
+             .set (
+                 [&] (Settings& s)
+                 {
+                     s.points = tenPoints;
+                     s.mode = 1;
+                     s.res = 50;
+                     s.cut = 2000;
+                     s.cutMod = 40;
+                 })
+             .blocks (3, 256)
+             .set ([] (Settings& s) { s.cutMod = -60; })
+             .blocks (3, 256)
+             .set ([] (Settings& s) { s.cut = 500; })
+             .blocks (3, 256)
+             .set (
+                 [] (Settings& s)
+                 {
+                     s.mode = 0;
+                     s.cutMod = 100;
+                 })
+             .blocks (2, 256)
+             .set ([] (Settings& s) { s.mode = 1; })
+             .blocks (3, 256)
+             .set (
+                 [] (Settings& s)
+                 {
+                     s.cut = 8000;
+                     s.cutMod = 0;
+                 })
+             .blocks (3, 256)
+             .set ([] (Settings& s) { s.cutMod = -100; })
+             .blocks (3, 256));
 
     // Level stretches (at 0.5, then at 0) of every shape, with controls at the ends, far outside the
     // segment and on its start.
