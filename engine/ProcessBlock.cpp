@@ -325,7 +325,13 @@ void HalvexAudioProcessor::publishPlayPosition (int numSamples, int cycleLength)
         return;
 
     const auto last = (size_t)numSamples - 1;
-    const auto cyclePosition = (samplePosition + numSamples - 1 + triggerOffsets[last]) % cycleLength;
+    const auto position = samplePosition + numSamples - 1 + triggerOffsets[last];
+    // In 32 bits while the position fits (a day at 48 kHz): a 64-bit division costs several times as much,
+    // which short blocks feel.
+    constexpr auto widest32 = (juce::int64)std::numeric_limits<juce::uint32>::max();
+    const auto cyclePosition = position >= 0 && position <= widest32
+                                   ? (juce::int64) ((juce::uint32)position % (juce::uint32)cycleLength)
+                                   : position % cycleLength;
     // Only the window reads it, for display: it needs the value, not an order with other memory.
     playPosition.store ((float)cyclePosition / (float)cycleLength, std::memory_order_relaxed);
 }
