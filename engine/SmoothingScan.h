@@ -39,10 +39,13 @@ inline float smoothRun (const float* input, float* output, int length, float lev
     return level;
 }
 
-// The same smoothing one step per sample, y = c y' + (1 - c) |x|, for a run whose levels feed a resonant
-// filter: each level is rounded as a single step rounds it, so no error is magnified. The input's share
-// is worked out off the chain from one sample to the next, which is then a multiplication and an addition,
-// or one fused multiply-add where the processor has them. Returns the level after the last sample.
+// The same smoothing one step per sample, y = c y' + (1 - c) |x|, for a run whose levels feed the
+// state-space filter: each step rounds about as the follower's own step does, without the four-wide
+// form's reassociation, whose roundings a resonant filter swept by the envelope magnifies beyond what the
+// output may differ. (The exact filter below 48 kHz needs the follower's own step, to the bit.) The
+// input's share is worked out off the chain from one sample to the next, which is then a multiplication
+// and an addition, or one fused multiply-add where the processor has them. Returns the level after the
+// last sample.
 namespace SmoothingSteps
 {
 template <bool Fused>
