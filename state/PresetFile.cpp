@@ -12,6 +12,30 @@ namespace
 {
 const juce::Identifier valueProperty ("value");
 
+// An element may carry an attribute twice. The tree would keep both: a parameter reads the first, but a
+// save writes the last, so a state restored and saved again would come back different. Only the first of
+// each name is kept, the one that was read.
+void keepFirstOfEachProperty (juce::ValueTree tree)
+{
+    juce::NamedValueSet first;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (!first.contains (name))
+            first.set (name, tree.getProperty (name));
+    }
+
+    if (first.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+        for (const auto& property : first)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfEachProperty (child);
+}
+
 // A PARAM child whose value reads as NaN or infinity ("nan", "1e999") would put a non-number into a
 // parameter; without the value the parameter takes its default, which is what a missing value means.
 void dropNonFiniteValues (juce::ValueTree& parameterTree)
@@ -56,6 +80,7 @@ juce::ValueTree toParameterTree (const juce::AudioProcessorValueTreeState& tree,
     // the usual root tag.
     juce::ValueTree result (type);
     result.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+    keepFirstOfEachProperty (result);
     dropNonFiniteValues (result);
     keepValuesOfParametersNotNamed (tree, result);
     return result;

@@ -251,6 +251,31 @@ TEST_F (UserFoldersTest, AttributeEdgeCases)
     }
 }
 
+// An attribute given twice (as a damaged or hand-edited project can hold): the first is what is restored,
+// and the state saved afterwards restores to the same again.
+TEST_F (UserFoldersTest, AttributeGivenTwiceRestoresAndSavesTheFirst)
+{
+    HalvexAudioProcessor processor;
+    restore (processor,
+             wrap (declaration + "<Tovrin2 Preset=\"First\" Preset=\"Second\" GridX=\"8\" GridY=\"4\">"
+                                 "<PARAM id=\"cut\" value=\"500\" value=\"2000\"/>"
+                                 "<PARAM id=\"22cType\" value=\"0.2\" value=\"1.0\"/></Tovrin2>"));
+    EXPECT_EQ (processor.presetManager->getPresetName(), "First");
+    EXPECT_FLOAT_EQ (plainValue (processor, "cut"), 500.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "22cType"), 0.0f);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    HalvexAudioProcessor again;
+    restore (again, saved);
+    EXPECT_EQ (again.presetManager->getPresetName(), "First");
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+        EXPECT_EQ (plainValue (again, id), plainValue (processor, id)) << id;
+    }
+}
+
 TEST_F (UserFoldersTest, HostSeesTheTwentyTwoFactoryPrograms)
 {
     HalvexAudioProcessor processor;
