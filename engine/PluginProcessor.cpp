@@ -94,7 +94,13 @@ std::vector<PointParams> HalvexAudioProcessor::lookUpPointParameters()
 
 void HalvexAudioProcessor::bindPointParameters()
 {
-    paramPointers = lookUpPointParameters();
+    // The parameters exist as long as the processor, so the records are filled at the first prepare only:
+    // a host preparing again (a new rate or block size, a transport restarting) neither searches the 800
+    // names again nor reallocates what the audio thread reads.
+    if (!paramPointers.empty())
+        return;
+
+    paramPointers = sortingPoints;
     envelopeCursor.bind (paramPointers);
 }
 

@@ -120,3 +120,41 @@ TEST (ProcessorCore, RePrepareWithALargerBlockKeepsParametersAndProcessesTheLarg
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
 }
+
+TEST (ProcessorCore, EnvelopeFollowsEditsAfterPreparingAgain)
+{
+    HalvexAudioProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    const auto* records = processor.paramPointers.data();
+    processor.prepareToPlay (96000.0, 128);
+    EXPECT_EQ (processor.paramPointers.data(), records) << "what the audio thread reads was reallocated";
+
+    auto* midiOut = processor.parameters.getParameter ("mE");
+    midiOut->setValueNotifyingHost (1.0f);
+
+    // Every point and control point at one height: the envelope is that height everywhere, and once the
+    // fade from the level before has passed (0.1 s here) the controller messages carry it.
+    const auto controllerAfterSettingEveryHeightTo = [&] (float height)
+    {
+        for (const auto& point : processor.paramPointers)
+            for (auto* y : {point.nodeY, point.cve1Y, point.cve2Y})
+                y->setValueNotifyingHost (height);
+
+        auto last = -1;
+        juce::AudioBuffer<float> buffer (4, 128);
+        for (int block = 0; block < 75; ++block)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            for (const auto event : midi)
+                if (const auto message = event.getMessage(); message.isController())
+                    last = message.getControllerValue();
+        }
+        return last;
+    };
+
+    EXPECT_EQ (controllerAfterSettingEveryHeightTo (0.5f), 63);
+    EXPECT_EQ (controllerAfterSettingEveryHeightTo (0.25f), 31);
+}
