@@ -111,6 +111,15 @@ bool TovrinFilter::beginBlock() noexcept
     block.resMod = resModValue->load() / 100.0f;
     block.cutoff = cutValue->load();
 
+    // Coefficients are a function of the envelope's value and these controls: while the controls hold, an
+    // envelope that stays where the last block left it (a level stretch) keeps the last coefficients.
+    const std::array<float, 5> controls{mode, cutMod, block.res, block.resMod, block.cutoff};
+    if (controls != lastControls)
+    {
+        lastControls = controls;
+        lastEnvelope = std::numeric_limits<float>::quiet_NaN();
+    }
+
     const auto activeMode = (int)mode;
     if (activeMode < ParameterIds::lowPass || activeMode > ParameterIds::highPass)
         return false;
@@ -132,7 +141,6 @@ bool TovrinFilter::beginBlock() noexcept
 
     // A cutoff span of 0 leaves the cutoff at `cut` whatever the envelope: no power to compute.
     block.cutoffFollowsEnvelope = block.opening ? block.openSpan != 0.0f : block.closeSpan != 0.0;
-    lastEnvelope = std::numeric_limits<float>::quiet_NaN();
     return true;
 }
 
@@ -247,15 +255,19 @@ void TovrinFilter::computeStateSpaceCoefficients (const float* envelope, int sta
             changes += envelope[runStart + j] == lastEnvelope ? 0 : 1;
         lastEnvelope = envelope[runStart + runSize - 1];
 
+        const std::array<std::vector<float>*, 4> arrays{&steps.keep1, &steps.cross, &steps.drive2,
+                                                        &steps.damping};
         if (changes == 0)
         {
-            const auto last = (size_t)(runStart - 1);
-            for (auto* values : {&steps.keep1, &steps.cross, &steps.drive2, &steps.damping})
-                std::fill (values->begin() + runStart, values->begin() + runStart + runSize, (*values)[last]);
+            for (size_t k = 0; k < arrays.size(); ++k)
+                std::fill_n (arrays[k]->begin() + runStart, runSize, heldSteps[k]);
             continue;
         }
 
         StateSpaceCoefficients::computeRun (envelope, runStart, runSize, curve, steps);
+        const auto last = (size_t)(runStart + runSize - 1);
+        for (size_t k = 0; k < arrays.size(); ++k)
+            heldSteps[k] = (*arrays[k])[last];
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -215,8 +216,13 @@ private:
     // The controls block's spans were worked out for (not-a-number: none yet).
     float spansCutMod = std::numeric_limits<float>::quiet_NaN(), spansCutoff = spansCutMod;
 
-    // The last envelope value computeCoefficients saw in this block, and the curve's power at it.
-    float lastEnvelope = 0.0f, lastPower = 0.0f;
+    // The controls of the last block (not-a-number: none yet).
+    std::array<float, 5> lastControls{std::numeric_limits<float>::quiet_NaN()};
+
+    // The last envelope value computeCoefficients saw with these controls (not-a-number: none), the
+    // curve's power at it and, in state-space form, its coefficients (keep1, cross, drive2, damping).
+    float lastEnvelope = std::numeric_limits<float>::quiet_NaN(), lastPower = 0.0f;
+    std::array<float, 4> heldSteps{};
 
     // The cutoff for the curve's power at an envelope value (x^k opening, (1 - x)^k closing).
     float cutoffFor (float power) const noexcept

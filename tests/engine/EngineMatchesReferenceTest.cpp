@@ -279,6 +279,45 @@ std::vector<Scenario> scenarios()
         }
     }
 
+    // A level envelope keeps its filter coefficients from block to block while the controls hold: every
+    // change of a control between short blocks must still reach the very next block, in the state-space
+    // form and in the exact one below 48 kHz.
+    for (const auto& [name, rate] : {std::pair{"LevelEnvelopeControlsChange", 48000.0},
+                                     std::pair{"LevelEnvelopeControlsChangeExactFilter", 44100.0}})
+    {
+        SessionBuilder session (name);
+        session.rate (rate)
+            .set (
+                [] (Settings& s)
+                {
+                    s.points = pointsFrom ({{1, 0.0f, 0.7f, 0.1f, 0.7f, 0.2f, 0.7f, 0},
+                                            {1, 0.5f, 0.7f, 0.6f, 0.7f, 0.7f, 0.7f, 2}});
+                    s.smooth = 0; // level from the first sample on
+                    s.cutMod = 60;
+                    s.resMod = 50;
+                    s.cut = 2000;
+                })
+            .blocks (80, 32) // past the cross-fade that starts the first cycle
+
+            .set ([] (Settings& s) { s.cut = 700; })
+            .blocks (3, 32)
+            .set ([] (Settings& s) { s.res = 80; })
+            .blocks (3, 32)
+            .set ([] (Settings& s) { s.resMod = -40; })
+            .blocks (3, 32)
+            .set ([] (Settings& s) { s.cutMod = -70; })
+            .blocks (3, 32)
+            .set ([] (Settings& s) { s.mode = 3; })
+            .blocks (3, 32)
+            .set ([] (Settings& s) { s.mode = 0; })
+            .blocks (2, 32)
+            .set ([] (Settings& s) { s.mode = 2; })
+            .blocks (3, 32);
+        auto scenario = session.build();
+        scenario.maxBlockSize = 32;
+        list.push_back (scenario);
+    }
+
     // A broken prefix and a flag that is not exactly 1 end the points where the evaluator stops.
     {
         auto points = randomPoints (6, -1, 7);
