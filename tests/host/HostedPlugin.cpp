@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace HostedPlugin
 {
 Host* Host::current = nullptr;
@@ -120,6 +122,25 @@ bool followTheEnvelope (juce::AudioPluginInstance& instance)
 void letHostCatchUp()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    // The framework's LV2 host embeds the plug-in's window in an XEmbedComponent, which answers a resize of
+    // the embedded window with an asynchronous call that holds a raw pointer to itself. Deleted while such a
+    // call waits in the queue, the component is called after it is gone: a rare crash of a loaded machine.
+    // Off the screen first, and the queue run until a call posted after everything already there has run, the
+    // window is then deleted with nothing queued that points at it.
+    editor->setVisible (false);
+    editor->removeFromDesktop();
+    letHostCatchUp();
+
+    auto drained = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([drained] { drained->store (true); });
+    for (int wait = 0; wait < 100 && !drained->load(); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    editor.reset();
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)

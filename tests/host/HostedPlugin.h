@@ -50,6 +50,9 @@ private:
 // hosts hand parameter changes coming from the plug-in to the message thread asynchronously.
 void letHostCatchUp();
 
+// Closes a plug-in window the host opened on the desktop, leaving no call of the host's queued for it.
+void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor);
+
 // The parameter whose host-visible name is `name`, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 

@@ -549,7 +549,7 @@ TEST_P (HostedPluginTest, WindowOpensAtItsSizeAndClosesTwice)
         EXPECT_NEAR (editor->getWidth(), 1000, 1);
         EXPECT_EQ (editor->getHeight(), 333);
 
-        editor.reset();
+        HostedPlugin::closeEditor (editor);
         HostedPlugin::letHostCatchUp();
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
     }

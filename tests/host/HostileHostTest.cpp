@@ -722,7 +722,7 @@ TEST_P (HostileHostTest, PlaysOnWhenPreparedAgainWithItsWindowOpenAndAfterARelea
     }
 
     // Closed again, it leaves the audio as it was.
-    editor.reset();
+    HostedPlugin::closeEditor (editor);
     HostedPlugin::letHostCatchUp();
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
     const auto take = playThroughARise (*instance, 8000.0, 2000, 32);
