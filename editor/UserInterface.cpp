@@ -32,6 +32,8 @@ constexpr float depthTextHeight = 14.0f;
 // The largest icons of the transform buttons: the clear cross, and the two envelope pictures.
 constexpr float clearIconSide = 13.0f, envelopeIconSide = 8.5f;
 constexpr float chevronThickness = 2.0f;
+// The room a slider keeps for itself beside its text box, and above or below it.
+constexpr float sliderRoomAcross = 30.0f, sliderRoomUpDown = 15.0f;
 // A text button's largest text.
 constexpr float buttonFontHeight = 16.0f;
 // A toggle's largest text, the tick box's place and the gap after it.
@@ -538,6 +540,50 @@ void UserInterface::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     g.setColour (textGrey);
     g.setFont (getDepthBarFont (slider));
     g.drawFittedText (slider.getTextFromValue (slider.getValue()), area, juce::Justification::centred, 1);
+}
+
+juce::Slider::SliderLayout UserInterface::getSliderLayout (juce::Slider& slider)
+{
+    auto layout = LookAndFeel_V4::getSliderLayout (slider);
+    const auto position = slider.getTextBoxPosition();
+    if (slider.isBar() || position == juce::Slider::NoTextBox)
+        return layout;
+
+    // The framework's layout, with the room the slider keeps beside or above its text box following the
+    // window's scale: the settings menu's sliders keep their value boxes in a small window.
+    const auto scale = DesignCanvas::uiScaleFor (slider);
+    const auto sideways = position == juce::Slider::TextBoxLeft || position == juce::Slider::TextBoxRight;
+    const auto bounds = slider.getLocalBounds();
+    const auto roomAcross = sideways ? juce::roundToInt (sliderRoomAcross * scale) : 0;
+    const auto roomUpDown = sideways ? 0 : juce::roundToInt (sliderRoomUpDown * scale);
+    const auto width = juce::jmax (0, juce::jmin (slider.getTextBoxWidth(), bounds.getWidth() - roomAcross));
+    const auto height =
+        juce::jmax (0, juce::jmin (slider.getTextBoxHeight(), bounds.getHeight() - roomUpDown));
+
+    const auto x = position == juce::Slider::TextBoxLeft    ? 0
+                   : position == juce::Slider::TextBoxRight ? bounds.getWidth() - width
+                                                            : (bounds.getWidth() - width) / 2;
+    const auto y = position == juce::Slider::TextBoxAbove   ? 0
+                   : position == juce::Slider::TextBoxBelow ? bounds.getHeight() - height
+                                                            : (bounds.getHeight() - height) / 2;
+    layout.textBoxBounds = {x, y, width, height};
+
+    layout.sliderBounds = bounds;
+    if (position == juce::Slider::TextBoxLeft)
+        layout.sliderBounds.removeFromLeft (width);
+    else if (position == juce::Slider::TextBoxRight)
+        layout.sliderBounds.removeFromRight (width);
+    else if (position == juce::Slider::TextBoxAbove)
+        layout.sliderBounds.removeFromTop (height);
+    else
+        layout.sliderBounds.removeFromBottom (height);
+
+    const auto thumbIndent = getSliderThumbRadius (slider);
+    if (slider.isHorizontal())
+        layout.sliderBounds.reduce (thumbIndent, 0);
+    else if (slider.isVertical())
+        layout.sliderBounds.reduce (0, thumbIndent);
+    return layout;
 }
 
 juce::Font UserInterface::getDepthBarFont (juce::Slider& slider)

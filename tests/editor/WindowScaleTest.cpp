@@ -432,6 +432,14 @@ TEST_F (WindowScaleTest, SettingsMenuRowsAndMenuTextsFollowTheWindow)
                 << row.y;
         }
         expectScaled (settings.xGridSlider.getTextBoxHeight(), 20.0f, s, "value box height");
+        // Each slider's value shows whole beside its buttons (those of the menu's first column, which
+        // opened).
+        for (auto* slider : {&settings.xGridSlider, &settings.yGridSlider, &settings.smoothingSlider})
+        {
+            auto* valueBox = textBoxOf (*slider);
+            ASSERT_NE (valueBox, nullptr);
+            EXPECT_TRUE (labelShowsWhole (*valueBox, ui())) << slider->getTitle();
+        }
 
         // A plain entry's height and a combo box list's entry width both follow the menu font.
         int width = 0, height = 0;
