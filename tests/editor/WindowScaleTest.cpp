@@ -2,6 +2,7 @@
 #include "editor/MessageWindow.h"
 #include "editor/UserInterface.h"
 #include "graph/GraphPoint.h"
+#include "support/FactoryPresetNames.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/PointEditing.h"
@@ -102,46 +103,69 @@ protected:
 
 TEST_F (WindowScaleTest, EveryTextShowsWholeAtTheSmallestDefaultAndLargestSize)
 {
+    const auto checkValueControl = [this] (SliderAutomation& control)
+    {
+        SCOPED_TRACE (control.getLabel().getText());
+        EXPECT_TRUE (labelShowsWhole (control.getLabel(), ui()));
+
+        // The value box at the ends and the middle of the knob's range, the longest texts among them.
+        auto& knob = control.getKnob();
+        auto* valueBox = textBoxOf (knob);
+        ASSERT_NE (valueBox, nullptr);
+        for (const auto proportion : {0.0, 0.5, 1.0})
+        {
+            knob.setValue (knob.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+            EXPECT_TRUE (labelShowsWhole (*valueBox, ui())) << knob.getTextValueSuffix();
+        }
+
+        if (!control.isModulated())
+            return;
+        auto& depth = control.getModulationSlider();
+        for (const auto amount : {-100.0, 0.0, 100.0})
+            EXPECT_TRUE (showsWhole (depth.getTextFromValue (amount), ui().getDepthBarFont (depth),
+                                     depth.getLocalBounds()));
+    };
+
+    // An entry of a box in the box's text area.
+    const auto checkEntries = [this] (juce::ComboBox& box, const juce::StringArray& entries)
+    {
+        auto* text = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (text, nullptr);
+        for (const auto& entry : entries)
+        {
+            text->setText (entry, juce::dontSendNotification);
+            EXPECT_TRUE (labelShowsWhole (*text, ui()));
+        }
+    };
+
     for (const auto& size : windowSizes)
     {
         SCOPED_TRACE (describe (size));
         editor->setSize (size.width, size.height);
 
         for (auto* control : valueControls())
-        {
-            SCOPED_TRACE (control->getLabel().getText());
-            EXPECT_TRUE (labelShowsWhole (control->getLabel(), ui()));
+            checkValueControl (*control);
+        // The SYNC knob again in free time.
+        child<juce::Button> ("Sync").triggerClick();
+        runMessageLoop (30);
+        ASSERT_EQ (control ("SYNC").getKnob().getTextValueSuffix(), "ms");
+        checkValueControl (control ("SYNC"));
+        child<juce::Button> ("Sync").triggerClick();
+        runMessageLoop (30);
 
-            // The value box at the ends and the middle of the knob's range, the longest texts among them.
-            auto& knob = control->getKnob();
-            auto* valueBox = textBoxOf (knob);
-            ASSERT_NE (valueBox, nullptr);
-            for (const auto proportion : {0.0, 0.5, 1.0})
-            {
-                knob.setValue (knob.proportionOfLengthToValue (proportion), juce::sendNotificationSync);
-                EXPECT_TRUE (labelShowsWhole (*valueBox, ui()));
-            }
-
-            if (!control->isModulated())
-                continue;
-            auto& depth = control->getModulationSlider();
-            for (const auto amount : {-100.0, 0.0, 100.0})
-                EXPECT_TRUE (showsWhole (depth.getTextFromValue (amount), ui().getDepthBarFont (depth),
-                                         depth.getLocalBounds()));
-        }
-
-        // Every entry of the mode boxes in the box's text area.
         for (const auto* name : {"MIDI input mode", "Filter mode"})
         {
             auto& box = child<juce::ComboBox> (name);
-            auto* text = dynamic_cast<juce::Label*> (box.getChildComponent (0));
-            ASSERT_NE (text, nullptr);
+            juce::StringArray entries;
             for (int item = 0; item < box.getNumItems(); ++item)
-            {
-                text->setText (box.getItemText (item), juce::dontSendNotification);
-                EXPECT_TRUE (labelShowsWhole (*text, ui()));
-            }
+                entries.add (box.getItemText (item));
+            checkEntries (box, entries);
         }
+        // A changed preset's name carries a star.
+        juce::StringArray presetNames;
+        for (const auto& name : expectedFactoryPresetNames)
+            presetNames.add (name + "*");
+        checkEntries (child<juce::ComboBox> ("Presets"), presetNames);
     }
 }
 
@@ -192,9 +216,11 @@ TEST_F (WindowScaleTest, NoTextRunsIntoAnotherAndNoControlIntoAnother)
             {
                 const auto &a = drawn[i], &b = drawn[j];
                 if (!a.area.contains (b.area) && !b.area.contains (a.area))
+                {
                     EXPECT_FALSE (a.area.intersects (b.area))
                         << a.name << " " << a.area.toString() << " overlaps " << b.name << " "
                         << b.area.toString();
+                }
             }
 
         // Every text where it is drawn, in window pixels, with the control of the window it belongs to.
@@ -244,8 +270,10 @@ TEST_F (WindowScaleTest, NoTextRunsIntoAnotherAndNoControlIntoAnother)
             // Nor under another control, unless that lies under the whole of the text's own.
             for (const auto& other : drawn)
                 if (other.control != owner && !other.area.contains (owner->getBounds()))
+                {
                     EXPECT_FALSE (area.intersects (other.area.toFloat()))
                         << area.toString() << " runs under " << other.name << " " << other.area.toString();
+                }
         }
 
         // Inside a knob: its circle above its value.
