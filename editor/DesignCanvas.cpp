@@ -1,5 +1,7 @@
 #include "editor/DesignCanvas.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 DesignCanvas::DesignCanvas (int windowWidth, int windowHeight)
 {
     const auto w = (float)windowWidth;
@@ -39,4 +41,14 @@ juce::Rectangle<int> DesignCanvas::mapWithPreciseY (float x, double y, float w, 
 {
     return {(int)(x0 + x * scaleX), (int)((double)y0 + y * (double)scaleY), (int)(w * scaleX),
             (int)(h * scaleY)};
+}
+
+float DesignCanvas::uiScaleFor (const juce::Component& component)
+{
+    auto* editor = dynamic_cast<const juce::AudioProcessorEditor*> (&component);
+    if (editor == nullptr)
+        editor = component.findParentComponentOfClass<juce::AudioProcessorEditor>();
+    if (editor == nullptr || editor->getWidth() <= 0 || editor->getHeight() <= 0)
+        return 1.0f;
+    return DesignCanvas (editor->getWidth(), editor->getHeight()).getUiScale();
 }

@@ -1,4 +1,5 @@
 #include "editor/DesignCanvas.h"
+#include "editor/MessageWindow.h"
 #include "editor/PluginEditor.h"
 
 // The window's layout: every control's place on the design canvas, scaled to the window.
@@ -39,6 +40,14 @@ void HalvexAudioProcessorEditor::resized()
 
     const DesignCanvas canvas (getWidth(), getHeight());
 
+    // Everything drawn in pixels follows the window's size: handed down before the controls are placed,
+    // so that they lay themselves out at the new scale.
+    const auto uiScale = canvas.getUiScale();
+    graph->setUiScale (uiScale);
+    for (auto* control :
+         {syncControl.get(), ampControl.get(), resonanceControl.get(), cutoffControl.get(), mixControl.get()})
+        control->setUiScale (uiScale);
+
     graphArea = canvas.map (design::graph);
     graph->setBounds (graphArea);
     const std::pair<juce::Component*, juce::Rectangle<float>> placements[] = {
@@ -66,6 +75,11 @@ void HalvexAudioProcessorEditor::resized()
     for (size_t row = 0; row < std::size (transformButtons); ++row)
         transformButtons[row]->setBounds (canvas.mapWithPreciseY (
             design::transformX, design::transformRows[row], design::transformWidth, design::transformHeight));
+
+    // A question open in the window keeps covering all of it, laid out at the new scale.
+    for (auto* component : getChildren())
+        if (auto* window = dynamic_cast<MessageWindow*> (component))
+            window->setBounds (getLocalBounds());
 
     const auto content = canvas.getContentArea();
     if (background != nullptr && content.getWidth() > 0.0f && content.getHeight() > 0.0f)

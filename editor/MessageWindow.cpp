@@ -1,5 +1,8 @@
 #include "editor/MessageWindow.h"
 
+#include "editor/DesignCanvas.h"
+#include "graph/UiScale.h"
+
 namespace
 {
 constexpr int textAreaWidth = 250;
@@ -9,9 +12,12 @@ constexpr int buttonWidth = 100;
 constexpr int buttonHeight = 25;
 constexpr int boxWidth = 290;
 constexpr int messageHeight = 65;
-constexpr float titleFontHeight = 20.0f;
+// How far above the text column's centre the message starts.
+constexpr int messageRise = 32;
+constexpr float titleFontHeight = 20.0f, messageFontHeight = 14.0f, textFieldFontHeight = 15.0f;
 constexpr int titleHeight = 25;
 
+// All of these are sizes at the default window size, laid out at the scale of the window shown in.
 // Below this height the box would reach past the window's bottom edge (it ends at y 290 in the roomy
 // layout), so the box is centred and packed instead, keeping its buttons inside the window.
 constexpr int roomyHeight = 300;
@@ -83,57 +89,70 @@ void MessageWindow::paint (juce::Graphics& g)
     g.drawRect (boxArea.toFloat(), 1.0f);
 
     g.setColour (findColour (juce::AlertWindow::textColourId));
+    g.setFont (messageFontHeight * uiScale);
     g.drawFittedText (message, messageArea, juce::Justification::centred, 5, 1.0f);
 
-    g.setFont (g.getCurrentFont().withHeight (titleFontHeight));
+    g.setFont (g.getCurrentFont().withHeight (titleFontHeight * uiScale));
     g.drawFittedText (title, titleArea, juce::Justification::centred, 1, 0.0f);
+}
+
+int MessageWindow::scaled (int length) const
+{
+    return UiScale::pixels (length, uiScale);
 }
 
 void MessageWindow::resized()
 {
-    if (getHeight() >= roomyHeight)
+    uiScale = DesignCanvas::uiScaleFor (*this);
+    if (getHeight() >= scaled (roomyHeight))
         layOutRoomy();
     else
         layOutCompact();
 
     textField.setBounds (textArea);
+    textField.applyFontToAllText (juce::Font (textFieldFontHeight * uiScale));
 }
 
 void MessageWindow::layOutRoomy()
 {
     // The box keeps its distance from the top edge whatever the editor's height.
-    textArea = {getWidth() / 2 - textAreaWidth / 2, textAreaTop, textAreaWidth, textAreaHeight};
+    textArea = {getWidth() / 2 - scaled (textAreaWidth) / 2, scaled (textAreaTop), scaled (textAreaWidth),
+                scaled (textAreaHeight)};
 
-    const auto boxHeight = juce::jmax (0, 4 * margin + 75);
-    boxArea = {textArea.getCentreX() - boxWidth / 2, textArea.getY() + textArea.getHeight() / 2 - boxHeight / 2,
-               boxWidth, boxHeight};
-    messageArea = {textArea.getX(), textArea.getY() + textArea.getHeight() / 2 - 32, textArea.getWidth(),
-                   messageHeight};
-    titleArea = {textArea.getX(), textArea.getY() - textArea.getHeight() - margin, textArea.getWidth(),
+    const auto gap = scaled (margin);
+    const auto width = scaled (boxWidth);
+    const auto boxHeight = juce::jmax (0, scaled (4 * margin + 75));
+    boxArea = {textArea.getCentreX() - width / 2, textArea.getY() + textArea.getHeight() / 2 - boxHeight / 2,
+               width, boxHeight};
+    messageArea = {textArea.getX(), textArea.getY() + textArea.getHeight() / 2 - scaled (messageRise),
+                   textArea.getWidth(), scaled (messageHeight)};
+    titleArea = {textArea.getX(), textArea.getY() - textArea.getHeight() - gap, textArea.getWidth(),
                  textArea.getHeight()};
 
-    const auto buttonTop = textArea.getBottom() + margin;
-    cancelButton.setBounds (textArea.getX(), buttonTop, buttonWidth, buttonHeight);
-    confirmButton.setBounds (textArea.getRight() - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    const auto buttonTop = textArea.getBottom() + gap;
+    const auto buttonW = scaled (buttonWidth), buttonH = scaled (buttonHeight);
+    cancelButton.setBounds (textArea.getX(), buttonTop, buttonW, buttonH);
+    confirmButton.setBounds (textArea.getRight() - buttonW, buttonTop, buttonW, buttonH);
 }
 
 void MessageWindow::layOutCompact()
 {
     // A small editor: the box takes the window's height (up to its usual size), with the title at its top,
     // the buttons at its bottom and the message between them.
-    const auto boxHeight = juce::jmin (4 * margin + 75, getHeight());
-    boxArea = getLocalBounds().withSizeKeepingCentre (juce::jmin (boxWidth, getWidth()), boxHeight);
+    const auto boxHeight = juce::jmin (scaled (4 * margin + 75), getHeight());
+    boxArea = getLocalBounds().withSizeKeepingCentre (juce::jmin (scaled (boxWidth), getWidth()), boxHeight);
 
-    auto inside = boxArea.reduced (compactPadding);
-    titleArea = inside.removeFromTop (titleHeight);
-    const auto buttonRow = inside.removeFromBottom (buttonHeight);
+    auto inside = boxArea.reduced (scaled (compactPadding));
+    titleArea = inside.removeFromTop (scaled (titleHeight));
+    const auto buttonRow = inside.removeFromBottom (scaled (buttonHeight));
     messageArea = inside;
-    textArea = messageArea.withSizeKeepingCentre (juce::jmin (textAreaWidth, messageArea.getWidth()),
-                                                  juce::jmin (textAreaHeight, messageArea.getHeight()));
+    textArea =
+        messageArea.withSizeKeepingCentre (juce::jmin (scaled (textAreaWidth), messageArea.getWidth()),
+                                           juce::jmin (scaled (textAreaHeight), messageArea.getHeight()));
 
-    const auto width = juce::jmin (buttonWidth, buttonRow.getWidth() / 2);
-    const auto row = buttonRow.withSizeKeepingCentre (juce::jmin (textAreaWidth, buttonRow.getWidth()),
-                                                      buttonRow.getHeight());
+    const auto width = juce::jmin (scaled (buttonWidth), buttonRow.getWidth() / 2);
+    const auto row = buttonRow.withSizeKeepingCentre (
+        juce::jmin (scaled (textAreaWidth), buttonRow.getWidth()), buttonRow.getHeight());
     cancelButton.setBounds (row.withWidth (width));
     confirmButton.setBounds (row.withTrimmedLeft (row.getWidth() - width));
 }

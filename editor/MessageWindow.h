@@ -43,8 +43,11 @@ public:
 private:
     void layOutRoomy();
     void layOutCompact();
+    // A length at the default window size, at the scale of the window shown in.
+    int scaled (int length) const;
 
     juce::Rectangle<int> boxArea, titleArea, messageArea;
+    float uiScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageWindow)
 };

@@ -1,17 +1,22 @@
 #include "editor/SettingsMenu.h"
 
+#include "editor/DesignCanvas.h"
 #include "editor/MessageWindow.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "graph/Graph.h"
 #include "graph/GraphMenuToolbar.h"
+#include "graph/UiScale.h"
 #include "state/SettingsStore.h"
 
 namespace
 {
 namespace id = ParameterIds;
 
+// At the default window size: the rows, a slider's value box (the framework's) and the rows' label font.
 constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40;
+constexpr int valueBoxWidth = 80, valueBoxHeight = 20;
+constexpr float labelFontHeight = 15.0f;
 
 void leaveFocusAlone (juce::Component& component)
 {
@@ -23,9 +28,10 @@ void leaveFocusAlone (juce::Component& component)
 
 SettingsMenu::SettingsMenu (HalvexAudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& tree,
                             Graph& graphToUse, GraphMenuToolbar& toolbar, juce::Component& windowToUse,
-                            std::function<void()> exportEnvelope, std::function<void()> importEnvelope)
+                            std::function<void()> exportAction, std::function<void()> importAction)
     : processor (processorToUse), parameters (tree), graph (graphToUse), toolToolbar (toolbar),
-      window (windowToUse)
+      window (windowToUse), exportEnvelope (std::move (exportAction)),
+      importEnvelope (std::move (importAction))
 {
     setUpToggles();
 
@@ -41,7 +47,7 @@ SettingsMenu::SettingsMenu (HalvexAudioProcessor& processorToUse, juce::AudioPro
     smoothingSlider.setTextValueSuffix ("ms");
 
     setUpGrid();
-    buildMenu (exportEnvelope, importEnvelope);
+    buildMenu();
 }
 
 SettingsMenu::~SettingsMenu() = default;
@@ -130,16 +136,19 @@ void SettingsMenu::applyGrid()
     graph.setGrid ((int)xGridSlider.getValue(), (int)yGridSlider.getValue());
 }
 
-void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
-                              const std::function<void()>& importEnvelope)
+void SettingsMenu::buildMenu()
 {
+    for (auto* each : {&menu, &midiMenu, &graphicsMenu, &audioMenu})
+        each->clear();
+
     int itemId = 0;
-    const auto addRow = [&itemId] (juce::PopupMenu& target, juce::Component& control, int height)
+    const auto addRow = [this, &itemId] (juce::PopupMenu& target, juce::Component& control, int height)
     {
         // The menu's rows live in the menu's own window while it is open; a click there must leave the
         // keyboard with the plug-in's window, where the undo keys work.
         leaveFocusAlone (control);
-        target.addCustomItem (++itemId, control, rowWidth, height, false, nullptr, {});
+        target.addCustomItem (++itemId, control, UiScale::pixels (rowWidth, uiScale),
+                              UiScale::pixels (height, uiScale), false, nullptr, {});
     };
 
     menu.addSectionHeader ("GENERAL");
@@ -170,8 +179,25 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
     menu.addItem (juce::CharPointer_UTF8 ("Import envelope\xe2\x80\xa6"), importEnvelope);
 }
 
+void SettingsMenu::applyUiScale (float scale)
+{
+    if (scale == uiScale)
+        return;
+
+    uiScale = scale;
+    for (auto* label : {&xGridLabel, &yGridLabel, &smoothingLabel, &ccLabel, &channelLabel})
+        label->setFont (juce::Font (labelFontHeight * scale));
+    for (auto* slider : {&xGridSlider, &yGridSlider, &smoothingSlider, &ccSlider, &channelSlider})
+        slider->setTextBoxStyle (slider->getTextBoxPosition(), !slider->isTextBoxEditable(),
+                                 UiScale::pixels (valueBoxWidth, scale),
+                                 UiScale::pixels (valueBoxHeight, scale));
+    toolToolbar.setUiScale (scale);
+    buildMenu();
+}
+
 void SettingsMenu::showFor (juce::Button& settingsButton)
 {
+    applyUiScale (DesignCanvas::uiScaleFor (window));
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&settingsButton).withParentComponent (&window));
     settingsButton.setState (juce::Button::buttonNormal);

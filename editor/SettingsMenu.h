@@ -24,8 +24,11 @@ public:
                   std::function<void()> exportEnvelope, std::function<void()> importEnvelope);
     ~SettingsMenu();
 
+    // Opens the menu below the button, its rows sized for the window's current scale.
     void showFor (juce::Button& settingsButton);
     const juce::PopupMenu& getMenu() const { return menu; }
+    // The window scale the rows are sized for.
+    float getUiScale() const { return uiScale; }
 
     juce::ToggleButton showToolbarToggle{"Show Floating Toolbar"}, midiToggle{"Enable MIDI"},
         visualiserToggle{"Visualiser"}, openGLToggle{"OpenGL"}, sidechainToggle{"Sidechain"};
@@ -39,7 +42,9 @@ private:
     void setUpToggles();
     void setUpGrid();
     void applyGrid();
-    void buildMenu (const std::function<void()>& exportEnvelope, const std::function<void()>& importEnvelope);
+    void buildMenu();
+    // Sizes the rows and their texts for the window's scale, building the menu again when it changed.
+    void applyUiScale (float scale);
 
     HalvexAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -55,6 +60,8 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiAttachment, sidechainAttachment;
 
     juce::PopupMenu menu, midiMenu, graphicsMenu, audioMenu;
+    std::function<void()> exportEnvelope, importEnvelope;
+    float uiScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsMenu)
 };

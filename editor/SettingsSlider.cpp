@@ -1,9 +1,11 @@
 #include "editor/SettingsSlider.h"
 
+#include "editor/DesignCanvas.h"
+
 namespace
 {
-// Rows wider than this split evenly between label and control; narrower ones start the control a quarter
-// of the way across and let the label run three quarters across.
+// Rows wider than this (at the default window size) split evenly between label and control; narrower ones
+// start the control a quarter of the way across and let the label run three quarters across.
 constexpr int wideRowWidth = 110;
 } // namespace
 
@@ -23,8 +25,9 @@ void SettingsSlider::resized()
     const auto width = getWidth();
     const auto height = getHeight();
     const auto quarter = width / 4;
-    const auto labelWidth = width > wideRowWidth ? 2 * quarter : 3 * quarter;
-    const auto controlX = width > wideRowWidth ? 2 * quarter : quarter;
+    const auto wide = (float)width > (float)wideRowWidth * DesignCanvas::uiScaleFor (*this);
+    const auto labelWidth = wide ? 2 * quarter : 3 * quarter;
+    const auto controlX = wide ? 2 * quarter : quarter;
 
     // The control goes first: moving it makes an attached label follow it, and the label's own bounds
     // below must win.

@@ -22,6 +22,8 @@ constexpr float modulationHeight = 0.15f;
 constexpr float sideMargin = 0.1f;
 constexpr float innerWidth = 0.8f;
 constexpr double textBoxHeightProportion = 0.15;
+// The title's font at the default window size: the framework's label font.
+constexpr float titleFontHeight = 15.0f;
 } // namespace
 
 SliderAutomation::SliderAutomation (juce::AudioProcessorValueTreeState& parameterTree,
@@ -116,6 +118,11 @@ void SliderAutomation::resetAttachments()
     secondAttachment.reset();
     secondAttachment =
         modulated ? attach (modulationParameterId(), modulationSlider) : attach (parameterId, mainKnob);
+}
+
+void SliderAutomation::setUiScale (float scale)
+{
+    label.setFont (juce::Font (titleFontHeight * scale));
 }
 
 void SliderAutomation::resized()

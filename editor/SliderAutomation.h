@@ -26,6 +26,10 @@ public:
     // Re-binds the modulation slider (modulated) or the knob (not modulated) to the current parameter ID.
     void resetAttachments();
 
+    // The window's scale, which the title is drawn at (the knob's value and the depth bar's text follow
+    // the window they are shown in by themselves).
+    void setUiScale (float scale);
+
     juce::Slider& getKnob() { return mainKnob; }
     juce::Slider& getModulationSlider() { return modulationSlider; }
     juce::Label& getLabel() { return label; }

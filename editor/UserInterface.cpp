@@ -1,6 +1,7 @@
 #include "editor/UserInterface.h"
 
 #include "BinaryData.h"
+#include "editor/DesignCanvas.h"
 #include "editor/Shadow.h"
 #include "graph/ColourScheme.h"
 
@@ -22,6 +23,23 @@ juce::Typeface::Ptr typefaceFrom (const char* data, int size)
 
 const juce::String boldFontName{"Bold"};
 const juce::String regularFontName{"Regular"};
+
+// Sizes at the default window size, drawn at the window's scale.
+// The framework's label font, which a slider's text box is made with.
+constexpr float textBoxFontHeight = 15.0f;
+// The text on a modulation depth bar.
+constexpr float depthTextHeight = 14.0f;
+// The largest icons of the transform buttons: the clear cross, and the two envelope pictures.
+constexpr float clearIconSide = 13.0f, envelopeIconSide = 8.5f;
+constexpr float chevronThickness = 2.0f;
+// The room a slider keeps for itself beside its text box, and above or below it.
+constexpr float sliderRoomAcross = 30.0f, sliderRoomUpDown = 15.0f;
+// A text button's largest text.
+constexpr float buttonFontHeight = 16.0f;
+// A toggle's largest text, the tick box's place and the gap after it.
+constexpr float toggleFontHeight = 15.0f;
+constexpr float tickBoxX = 4.0f, toggleTextGap = 10.0f, toggleRightMargin = 2.0f;
+constexpr float tickBoxCorner = 4.0f, tickInsetX = 4.0f, tickInsetY = 5.0f;
 
 const juce::StringArray boldLabelTexts{"AMP",   "SYNC",    "PAN",       "MIX",      "CUTOFF",   "RESONANCE",
                                        "GAIN",  "DRIVE",   "FEEDFWD",   "FEEDBACK", "GLIDE",    "TIME",
@@ -62,15 +80,15 @@ void drawIcon (juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<fl
 }
 
 void strokeChevron (juce::Graphics& g, juce::Point<float> start, juce::Point<float> tip,
-                    juce::Point<float> end, juce::Colour colour)
+                    juce::Point<float> end, juce::Colour colour, float scale)
 {
     juce::Path chevron;
     chevron.startNewSubPath (start);
     chevron.lineTo (tip);
     chevron.lineTo (end);
     g.setColour (colour);
-    g.strokePath (chevron,
-                  juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (chevron, juce::PathStrokeType (chevronThickness * scale, juce::PathStrokeType::mitered,
+                                                 juce::PathStrokeType::butt));
 }
 
 // A dark rounded bar whose value part grows from the centre to the value (horizontal) or fills it all.
@@ -167,7 +185,14 @@ juce::Typeface::Ptr UserInterface::getTypefaceForFont (const juce::Font& font)
 juce::Font UserInterface::getLabelFont (juce::Label& label)
 {
     const auto& name = boldLabelTexts.contains (label.getText(), false) ? boldFontName : regularFontName;
-    return juce::Font (name, label.getFont().getHeight(), juce::Font::plain);
+    // A slider's text box is made by the framework, at the framework's font; here it follows the window,
+    // never taller than the box, whose height is rounded down. Every other label has the font its owner
+    // gave it.
+    const auto height =
+        dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr
+            ? juce::jmin (textBoxFontHeight * DesignCanvas::uiScaleFor (label), (float)label.getHeight())
+            : label.getFont().getHeight();
+    return juce::Font (name, height, juce::Font::plain);
 }
 
 juce::Font UserInterface::getComboBoxFont (juce::ComboBox& box)
@@ -242,6 +267,12 @@ void UserInterface::drawButtonText (juce::Graphics& g, juce::TextButton& button,
                           button.getHeight() - yIndent * 2, juce::Justification::centred, 2);
 }
 
+juce::Font UserInterface::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    return juce::Font (
+        juce::jmin (buttonFontHeight * DesignCanvas::uiScaleFor (button), (float)buttonHeight * 0.6f));
+}
+
 void UserInterface::drawOutlineButton (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool lit)
 {
     const auto w = (float)button.getWidth();
@@ -275,7 +306,8 @@ void UserInterface::drawNamedButton (juce::Graphics& g, juce::Button& button, bo
         const float cx = w / 2.0f, cy = h / 2.0f, dx = w * 0.0625f, dy = h / 7.0f;
         const float side = name == "Next Preset" ? cx - dx : cx + dx;
         const float tip = name == "Next Preset" ? cx + dx : cx - dx;
-        strokeChevron (g, {side, cy - dy}, {tip, cy}, {side, cy + dy}, colour);
+        strokeChevron (g, {side, cy - dy}, {tip, cy}, {side, cy + dy}, colour,
+                       DesignCanvas::uiScaleFor (button));
     }
     else
     {
@@ -331,7 +363,9 @@ void UserInterface::drawDarkButton (juce::Graphics& g, juce::Button& button, boo
         return;
 
     const auto* icon = text == "x" ? clearIcon.get() : text == "x2" ? shortenIcon.get() : copyIcon.get();
-    const auto side = text == "x" ? juce::jmin (0.7f * h, 13.0f) : juce::jmin (0.45f * h, 8.5f);
+    const auto scale = DesignCanvas::uiScaleFor (button);
+    const auto side = text == "x" ? juce::jmin (0.7f * h, clearIconSide * scale)
+                                  : juce::jmin (0.45f * h, envelopeIconSide * scale);
     if (icon == nullptr)
         return;
 
@@ -380,7 +414,45 @@ void UserInterface::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
     }
     else
     {
-        LookAndFeel_V4::drawToggleButton (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+        // The framework's toggle, with its largest text and its spacing at the window's scale.
+        const auto scale = DesignCanvas::uiScaleFor (button);
+        const auto fontSize = juce::jmin (toggleFontHeight * scale, (float)button.getHeight() * 0.75f);
+        const auto tickWidth = fontSize * 1.1f;
+
+        drawTickBox (g, button, tickBoxX * scale, ((float)button.getHeight() - tickWidth) * 0.5f, tickWidth,
+                     tickWidth, on, button.isEnabled(), shouldDrawButtonAsHighlighted,
+                     shouldDrawButtonAsDown);
+
+        g.setColour (button.findColour (juce::ToggleButton::textColourId));
+        g.setFont (fontSize);
+        if (!button.isEnabled())
+            g.setOpacity (0.5f);
+
+        g.drawFittedText (
+            button.getButtonText(),
+            button.getLocalBounds()
+                .withTrimmedLeft (juce::roundToInt (tickWidth) + juce::roundToInt (toggleTextGap * scale))
+                .withTrimmedRight (juce::roundToInt (toggleRightMargin * scale)),
+            juce::Justification::centredLeft, 10);
+    }
+}
+
+void UserInterface::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                                 float h, bool ticked, bool, bool, bool)
+{
+    const auto scale = DesignCanvas::uiScaleFor (component);
+    const juce::Rectangle<float> tickBounds (x, y, w, h);
+
+    g.setColour (component.findColour (juce::ToggleButton::tickDisabledColourId));
+    g.drawRoundedRectangle (tickBounds, tickBoxCorner * scale, 1.0f);
+
+    if (ticked)
+    {
+        g.setColour (component.findColour (juce::ToggleButton::tickColourId));
+        const auto tick = getTickShape (0.75f);
+        const auto tickArea = tickBounds.reduced (tickInsetX * scale, tickInsetY * scale);
+        if (!tickArea.isEmpty())
+            g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, false));
     }
 }
 
@@ -404,7 +476,7 @@ void UserInterface::drawComboBox (juce::Graphics& g, int width, int height, bool
     const auto yc = (float)(height / 2);
     const auto h = (float)height;
     strokeChevron (g, {xc - h / 3.0f, yc - h * 0.0625f}, {xc - h / 6.0f, yc + h * 0.0625f},
-                   {xc, yc - h * 0.0625f}, textGrey);
+                   {xc, yc - h * 0.0625f}, textGrey, DesignCanvas::uiScaleFor (box));
 }
 
 void UserInterface::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -466,7 +538,58 @@ void UserInterface::drawRotarySlider (juce::Graphics& g, int x, int y, int width
     // The modulation amount is bipolar: a bar from the centre, with its value written over it.
     fillValueBar (g, area.toFloat(), sliderPos, width > height);
     g.setColour (textGrey);
+    g.setFont (getDepthBarFont (slider));
     g.drawFittedText (slider.getTextFromValue (slider.getValue()), area, juce::Justification::centred, 1);
+}
+
+juce::Slider::SliderLayout UserInterface::getSliderLayout (juce::Slider& slider)
+{
+    auto layout = LookAndFeel_V4::getSliderLayout (slider);
+    const auto position = slider.getTextBoxPosition();
+    if (slider.isBar() || position == juce::Slider::NoTextBox)
+        return layout;
+
+    // The framework's layout, with the room the slider keeps beside or above its text box following the
+    // window's scale: the settings menu's sliders keep their value boxes in a small window.
+    const auto scale = DesignCanvas::uiScaleFor (slider);
+    const auto sideways = position == juce::Slider::TextBoxLeft || position == juce::Slider::TextBoxRight;
+    const auto bounds = slider.getLocalBounds();
+    const auto roomAcross = sideways ? juce::roundToInt (sliderRoomAcross * scale) : 0;
+    const auto roomUpDown = sideways ? 0 : juce::roundToInt (sliderRoomUpDown * scale);
+    const auto width = juce::jmax (0, juce::jmin (slider.getTextBoxWidth(), bounds.getWidth() - roomAcross));
+    const auto height =
+        juce::jmax (0, juce::jmin (slider.getTextBoxHeight(), bounds.getHeight() - roomUpDown));
+
+    const auto x = position == juce::Slider::TextBoxLeft    ? 0
+                   : position == juce::Slider::TextBoxRight ? bounds.getWidth() - width
+                                                            : (bounds.getWidth() - width) / 2;
+    const auto y = position == juce::Slider::TextBoxAbove   ? 0
+                   : position == juce::Slider::TextBoxBelow ? bounds.getHeight() - height
+                                                            : (bounds.getHeight() - height) / 2;
+    layout.textBoxBounds = {x, y, width, height};
+
+    layout.sliderBounds = bounds;
+    if (position == juce::Slider::TextBoxLeft)
+        layout.sliderBounds.removeFromLeft (width);
+    else if (position == juce::Slider::TextBoxRight)
+        layout.sliderBounds.removeFromRight (width);
+    else if (position == juce::Slider::TextBoxAbove)
+        layout.sliderBounds.removeFromTop (height);
+    else
+        layout.sliderBounds.removeFromBottom (height);
+
+    const auto thumbIndent = getSliderThumbRadius (slider);
+    if (slider.isHorizontal())
+        layout.sliderBounds.reduce (thumbIndent, 0);
+    else if (slider.isVertical())
+        layout.sliderBounds.reduce (0, thumbIndent);
+    return layout;
+}
+
+juce::Font UserInterface::getDepthBarFont (juce::Slider& slider)
+{
+    return juce::Font (
+        juce::jmin (depthTextHeight * DesignCanvas::uiScaleFor (slider), (float)slider.getHeight()));
 }
 
 void UserInterface::drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float sliderPos,

@@ -130,7 +130,7 @@ void CurvePoint::paint (juce::Graphics& g)
         if (selected)
         {
             g.setColour (juce::Colours::white);
-            g.drawEllipse (dotArea (inset), selectedOutline);
+            g.drawEllipse (dotArea (inset), selectedOutline * getUiScale());
         }
     }
     else if (getCurveType() >= curveIndex - 1)

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "graph/UiScale.h"
 
 #include "BinaryData.h"
 
@@ -28,8 +29,9 @@ Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTr
 
     showBackgroundIfDecoded();
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
-    // Above every handle.
+    // Above every handle; a press on a handle under it goes to the handle, so no point hides beneath it.
     addAndMakeVisible (toolbar);
+    toolbar.letsThrough = [this] (juce::Point<int> position) { return isHandleAt (position); };
     addChildComponent (readout);
 
     setPlayPos (0.0f);
@@ -52,7 +54,7 @@ void Graph::changeGraph (bool create)
     for (int slot = 0; slot < maximumPoints; ++slot)
     {
         if (create)
-            points.push_back (std::make_unique<GraphState> (processor, *this, handleSize, slot == 0));
+            points.push_back (std::make_unique<GraphState> (processor, *this, defaultHandleSize, slot == 0));
 
         auto& state = *points[(size_t)slot];
         juce::Component* handles[] = {&state.node, &state.curve1, &state.curve2};
@@ -105,6 +107,35 @@ void Graph::finishLoadingBackground()
 {
     backgroundPicture.waitAndTake();
     showBackgroundIfDecoded();
+}
+
+//==============================================================================
+void Graph::setUiScale (float scale)
+{
+    if (scale == uiScale)
+        return;
+
+    uiScale = scale;
+    handleSize = UiScale::pixels (defaultHandleSize, scale);
+    for (auto& state : points)
+        state->setUiScale (scale);
+    toolbar.setUiScale (scale);
+    readout.setUiScale (scale);
+    // The dashes of the handle lines are drawn at the new scale even where the lines stay where they are.
+    handleLines.clear();
+    resized();
+    repaint();
+}
+
+bool Graph::isHandleAt (juce::Point<int> position) const
+{
+    for (auto& state : points)
+        for (const juce::Component* handle :
+             {(const juce::Component*)&state->node, (const juce::Component*)&state->curve1,
+              (const juce::Component*)&state->curve2})
+            if (handle->isVisible() && handle->getBounds().contains (position))
+                return true;
+    return false;
 }
 
 //==============================================================================
@@ -209,7 +240,7 @@ void Graph::timerCallback()
 
 void Graph::resized()
 {
-    visualiser.setGeometry (getWidth(), getHeight(), handleSize);
+    visualiser.setGeometry (getWidth(), getHeight(), handleSize, uiScale);
 
     const auto width = (float)getWidth(), height = (float)getHeight();
     const auto edge = juce::Colour (0x00ffffff), line = juce::Colour (0x1affffff);
@@ -225,7 +256,9 @@ void Graph::resized()
     }
     renderBackground();
 
-    toolbar.setBounds (getWidth() - toolbarRightInset, toolbarTop, toolbarWidth, toolbarHeight);
+    const auto scaled = [this] (int length) { return UiScale::pixels (length, uiScale); };
+    toolbar.setBounds (getWidth() - scaled (toolbarRightInset), scaled (toolbarTop), scaled (toolbarWidth),
+                       scaled (toolbarHeight));
 
     // The handles hear of the new size only after this; the path is built from where they will be.
     for (auto& state : points)

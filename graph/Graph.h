@@ -32,8 +32,15 @@ public:
     ~Graph() override;
 
     static constexpr int maximumPoints = 100;
-    static constexpr int handleSize = 28;
+    // A handle's side at the default window size; getHandleSize() is the side at the current scale.
+    static constexpr int defaultHandleSize = 28;
     static constexpr int frameMs = 16;
+
+    // The window's scale (1 at its default size): the handles, the toolbar, the readout and every line the
+    // graph draws take their sizes from it. Lays the graph out again when it changes.
+    void setUiScale (float scale);
+    float getUiScale() const { return uiScale; }
+    int getHandleSize() const { return handleSize; }
 
     // Binds every slot's handles to its parameters; `create` builds the handles first.
     void changeGraph (bool create);
@@ -151,6 +158,8 @@ private:
     void showBackgroundIfDecoded();
 
     juce::Point<float> centreOf (const juce::Component& component) const;
+    // Whether a shown handle covers a graph position.
+    bool isHandleAt (juce::Point<int> position) const;
     juce::Point<float> wrapPoint() const;
 
     HalvexAudioProcessor& processor;
@@ -158,6 +167,9 @@ private:
 
     GraphToolbar toolbar;
     std::vector<std::unique_ptr<GraphState>> points;
+
+    float uiScale = 1.0f;
+    int handleSize = defaultHandleSize;
 
     int gridX = 16, gridY = 16;
     bool gridSnap = false, showToolbar = false, pencilMode = false, eraserMode = false;

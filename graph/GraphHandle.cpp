@@ -1,6 +1,7 @@
 #include "graph/GraphHandle.h"
 
 #include "engine/PluginProcessor.h"
+#include "graph/UiScale.h"
 
 #include <cmath>
 #include <map>
@@ -48,7 +49,7 @@ float valueOf (const juce::RangedAudioParameter* parameter)
 
 GraphHandle::GraphHandle (HalvexAudioProcessor& processorToUse, HandleDragListener& dragListener,
                           int handleSize)
-    : processor (processorToUse), listener (dragListener), size (handleSize)
+    : processor (processorToUse), listener (dragListener), sizeAtDefaultScale (handleSize), size (handleSize)
 {
     constrainer.setMinimumOnscreenAmounts (size, size, size, size);
     setSize (size, size);
@@ -57,6 +58,14 @@ GraphHandle::GraphHandle (HalvexAudioProcessor& processorToUse, HandleDragListen
 }
 
 GraphHandle::~GraphHandle() = default;
+
+void GraphHandle::setUiScale (float scale)
+{
+    uiScale = scale;
+    size = UiScale::pixels (sizeAtDefaultScale, scale);
+    constrainer.setMinimumOnscreenAmounts (size, size, size, size);
+    setSize (size, size);
+}
 
 float GraphHandle::getXValue() const
 {

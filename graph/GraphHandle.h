@@ -23,6 +23,7 @@ public:
 class GraphHandle : public juce::Component, private juce::Timer
 {
 public:
+    // `handleSize` is the handle's side at the default window size.
     GraphHandle (HalvexAudioProcessor& processor, HandleDragListener& dragListener, int handleSize);
     ~GraphHandle() override;
 
@@ -49,6 +50,10 @@ public:
     int getGridX() const { return gridX; }
     int getGridY() const { return gridY; }
     int getHandleSize() const { return size; }
+
+    // The window's scale: the handle's side and outline follow it. The graph places the handle afterwards.
+    void setUiScale (float scale);
+    float getUiScale() const { return uiScale; }
 
     float getGlow() const { return glow; }
     bool isHovering() const { return hover; }
@@ -96,7 +101,9 @@ protected:
 
     HalvexAudioProcessor& processor;
     HandleDragListener& listener;
-    const int size;
+    const int sizeAtDefaultScale;
+    int size;
+    float uiScale = 1.0f;
     int gridX = 8, gridY = 4;
     juce::ComponentBoundsConstrainer constrainer;
 

@@ -1,6 +1,7 @@
 #include "graph/GraphMenuToolbar.h"
 
 #include "graph/ToolButtons.h"
+#include "graph/UiScale.h"
 
 namespace
 {
@@ -25,6 +26,14 @@ void GraphMenuToolbar::showSettings()
     ToolButtons::showSettings (ToolButtons::of (*this), processor);
 }
 
+void GraphMenuToolbar::setUiScale (float scale)
+{
+    uiScale = scale;
+    toolbarUI.setUiScale (scale);
+    resized();
+    repaint();
+}
+
 void GraphMenuToolbar::paint (juce::Graphics& g)
 {
     ToolButtons::fillBackground (g, *this);
@@ -35,5 +44,6 @@ void GraphMenuToolbar::resized()
     const auto width = getWidth() / (int)ToolButtons::toolCount;
     const auto buttons = ToolButtons::of (*this);
     for (std::size_t tool = 0; tool < ToolButtons::toolCount; ++tool)
-        buttons[tool]->setBounds ((int)tool * width, 0, width, getHeight() - bottomMargin);
+        buttons[tool]->setBounds ((int)tool * width, 0, width,
+                                  getHeight() - UiScale::pixels (bottomMargin, uiScale));
 }

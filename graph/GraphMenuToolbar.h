@@ -20,11 +20,15 @@ public:
     // Sets the buttons from the stored settings without notifying anyone.
     void showSettings();
 
+    // The window's scale, which the icons and the margin under the buttons follow.
+    void setUiScale (float scale);
+
     juce::TextButton pencilButton, eraserButton, gridSnapButton, curveSnapButton;
 
 private:
     ToolbarUI toolbarUI;
     HalvexAudioProcessor& processor;
+    float uiScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphMenuToolbar)
 };

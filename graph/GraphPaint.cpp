@@ -8,6 +8,8 @@ namespace
 {
 const juce::Colour graphFill{0xff111111};
 const juce::Colour rectangleFill{0x13f2f2f2};
+// At the default window size; both follow the window's scale.
+constexpr float gridLineThickness = 1.0f, handleLineOutline = 1.0f;
 } // namespace
 
 void Graph::renderBackground()
@@ -40,13 +42,13 @@ void Graph::renderBackground()
     for (int i = 0; i <= gridY; ++i)
     {
         const auto y = (float)(half + i * yStep);
-        g.drawLine (0.0f, y, (float)width, y, 1.0f);
+        g.drawLine (0.0f, y, (float)width, y, gridLineThickness * uiScale);
     }
     g.setGradientFill (verticalLineGradient);
     for (int i = 0; i <= gridX; ++i)
     {
         const auto x = (float)(half + i * xStep);
-        g.drawLine (x, 0.0f, x, (float)height, 1.0f);
+        g.drawLine (x, 0.0f, x, (float)height, gridLineThickness * uiScale);
     }
     layerDirty = linesDirty = true;
 }
@@ -75,7 +77,7 @@ void Graph::renderLayer()
         juce::Graphics linesGraphics (lines);
         linesGraphics.addTransform (juce::AffineTransform::scale (renderScale));
         linesGraphics.setColour (ColourScheme::accent);
-        linesGraphics.strokePath (dashedHandleLines, juce::PathStrokeType (1.0f));
+        linesGraphics.strokePath (dashedHandleLines, juce::PathStrokeType (handleLineOutline * uiScale));
         linesDirty = false;
     }
     if (!dashedHandleLines.isEmpty())
@@ -91,7 +93,7 @@ void Graph::renderPathMask()
     juce::Graphics g (pathMask);
     g.addTransform (juce::AffineTransform::scale (renderScale));
     g.setColour (visualiser.getPathColour());
-    g.strokePath (path, GraphVisualiser::pathStroke());
+    g.strokePath (path, visualiser.pathStroke());
     pathMaskDirty = false;
 }
 

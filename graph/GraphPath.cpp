@@ -1,9 +1,13 @@
 #include "graph/Graph.h"
 
+#include "graph/UiScale.h"
+
 namespace
 {
 // Where the last segment's control points rest, measured from the right edge (not from the handle size).
 constexpr int restingRightInset = 26;
+// The dashed lines from the cubic segments' control points to their ends.
+constexpr float dashLength = 1.0f, dashGap = 8.0f, handleLineThickness = 1.0f;
 } // namespace
 
 juce::Point<float> Graph::centreOf (const juce::Component& component) const
@@ -29,10 +33,10 @@ void Graph::setDefaultCurves()
     {
         auto& state = *points[(size_t)slot];
         const auto corner = state.node.getPosition();
-        const auto next =
-            slot + 1 < count && points[(size_t)slot + 1]->node.isEnabledPoint()
-                ? points[(size_t)slot + 1]->node.getPosition()
-                : juce::Point<int> (getWidth() - restingRightInset, points.front()->node.getY());
+        const auto next = slot + 1 < count && points[(size_t)slot + 1]->node.isEnabledPoint()
+                              ? points[(size_t)slot + 1]->node.getPosition()
+                              : juce::Point<int> (getWidth() - UiScale::pixels (restingRightInset, uiScale),
+                                                  points.front()->node.getY());
 
         const auto top = juce::jmin (corner.y, next.y), bottom = juce::jmax (corner.y, next.y);
         const juce::Point<int> resting (corner.x + (next.x - corner.x) / 2, top + (bottom - top) / 2);
@@ -117,8 +121,9 @@ void Graph::calculatePath()
 void Graph::dashHandleLines()
 {
     // Each line is dashed from its own start, from a copy: the lines stay plain for the next comparison.
-    const float dashes[] = {1.0f, 8.0f};
-    const juce::PathStrokeType dashStroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const float dashes[] = {dashLength * uiScale, dashGap * uiScale};
+    const juce::PathStrokeType dashStroke (handleLineThickness * uiScale, juce::PathStrokeType::mitered,
+                                           juce::PathStrokeType::butt);
     dashedHandleLines.clear();
     for (const auto& line : handleLines)
     {

@@ -145,7 +145,7 @@ void GraphPoint::paint (juce::Graphics& g)
     if (selected)
     {
         g.setColour (juce::Colours::white);
-        g.drawEllipse (dot, selectedOutline);
+        g.drawEllipse (dot, selectedOutline * getUiScale());
     }
 
     if (getGlow() > 0.0f)

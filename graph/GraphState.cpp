@@ -7,6 +7,13 @@ GraphState::GraphState (HalvexAudioProcessor& processor, HandleDragListener& dra
 {
 }
 
+void GraphState::setUiScale (float scale)
+{
+    node.setUiScale (scale);
+    curve1.setUiScale (scale);
+    curve2.setUiScale (scale);
+}
+
 PointValues GraphState::getValues() const
 {
     return {node.getXValue(),   node.getYValue(),   curve1.getXValue(),    curve1.getYValue(),

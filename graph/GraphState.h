@@ -14,6 +14,8 @@ struct GraphState
     PointValues getValues() const;
     // Rewrites the whole point, each value as a complete host gesture.
     void resetParamValues (const PointValues& values);
+    // Sizes all three handles for the window's scale.
+    void setUiScale (float scale);
 
     GraphPoint node;
     CurvePoint curve1, curve2;

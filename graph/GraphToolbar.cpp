@@ -69,9 +69,22 @@ void GraphToolbar::paint (juce::Graphics& g)
     // A vertical line of three dots, centred in the strip right of the buttons.
     g.setColour (findColour (juce::PopupMenu::textColourId));
     const auto halfGripWidth = (width - (double)ToolButtons::toolCount * width / widthPerButton) / 2.0;
-    const auto dotX = (float)(width - halfGripWidth - gripDotSize / 2.0);
+    const auto dotSize = gripDotSize * uiScale;
+    const auto dotX = (float)(width - halfGripWidth - dotSize / 2.0);
     for (const auto centre : {0.5, 0.25, 0.75})
-        g.fillEllipse (dotX, (float)(height * centre - gripDotLift), gripDotSize, gripDotSize);
+        g.fillEllipse (dotX, (float)(height * centre - gripDotLift * uiScale), dotSize, dotSize);
+}
+
+bool GraphToolbar::hitTest (int x, int y)
+{
+    return letsThrough == nullptr || !letsThrough (getPosition() + juce::Point<int> (x, y));
+}
+
+void GraphToolbar::setUiScale (float scale)
+{
+    uiScale = scale;
+    toolbarUI.setUiScale (scale);
+    repaint();
 }
 
 void GraphToolbar::resized()

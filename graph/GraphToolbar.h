@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class HalvexAudioProcessor;
 
 // The toolbar that floats over the graph. Its buttons only record the tool settings; the editor passes each
@@ -19,6 +21,15 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // False where letsThrough says so: a press there goes to what lies beneath.
+    bool hitTest (int x, int y) override;
+
+    // The window's scale, which the icons and the grip follow; the parent sets the toolbar's size.
+    void setUiScale (float scale);
+
+    // Given a position in the parent's coordinates, whether the toolbar leaves a press there to what lies
+    // under it.
+    std::function<bool (juce::Point<int>)> letsThrough;
 
     // Sets the buttons from the stored settings without notifying anyone.
     void showSettings();
@@ -26,6 +37,7 @@ public:
 private:
     juce::Point<int> grabPoint;
     juce::ComponentBoundsConstrainer constrainer;
+    float uiScale = 1.0f;
 
 public:
     juce::TextButton pencilButton, eraserButton, gridSnapButton, curveSnapButton;

@@ -30,21 +30,23 @@ void GraphVisualiser::setColours (juce::Colour highlight, juce::Colour path)
     rebuildPlayheadGradient();
 }
 
-void GraphVisualiser::setGeometry (int newWidth, int newHeight, int newHandleSize)
+void GraphVisualiser::setGeometry (int newWidth, int newHeight, int newHandleSize, float scale)
 {
     width = newWidth;
     height = newHeight;
     handleSize = newHandleSize;
+    uiScale = scale;
 
-    // Column 0 and column 256 sit on the outermost node centres. Level 0 lies 2 pixels below the lowest
-    // node centre line, inside the strip that drawLevels clips away, so silence leaves no trace; level 1
-    // lies one pixel above the highest centre line.
+    // Column 0 and column 256 sit on the outermost node centres. Level 0 lies a level line's width below
+    // the lowest node centre line, inside the strip that drawLevels clips away, so silence leaves no trace;
+    // level 1 lies half that above the highest centre line.
     const auto half = (float)handleSize * 0.5f;
-    const auto silentY = (float)height - half + 2.0f;
+    const auto silentY = (float)height - half + levelStrokeThickness * uiScale;
     using Point = juce::Point<float>;
     levelToGraph = juce::AffineTransform::fromTargetPoints (
         Point (0.0f, 0.0f), Point (half, silentY), Point ((float)drawnColumns, 0.0f),
-        Point ((float)width - half, silentY), Point (0.0f, 1.0f), Point (half, half - 1.0f));
+        Point ((float)width - half, silentY), Point (0.0f, 1.0f),
+        Point (half, half - levelStrokeThickness * 0.5f * uiScale));
 
     rebuildPlayheadGradient();
     if (historyBuilt)
@@ -152,7 +154,7 @@ void GraphVisualiser::buildLevelPath (const juce::Array<float>& history, int wri
     unrounded.lineTo ((float)drawnColumns, drawnLevel (history, writeIndex, drawnColumns - 1));
     unrounded.applyTransform (levelToGraph);
 
-    auto rounded = unrounded.createPathWithRoundedCorners (levelCornerRadius);
+    auto rounded = unrounded.createPathWithRoundedCorners (levelCornerRadius * uiScale);
     line.clear();
     line.addPath (rounded);
 
@@ -185,7 +187,7 @@ void GraphVisualiser::drawLevels (juce::Graphics& g) const
     if (g.isClipEmpty())
         return;
 
-    const juce::PathStrokeType stroke (levelStrokeThickness, juce::PathStrokeType::mitered,
+    const juce::PathStrokeType stroke (levelStrokeThickness * uiScale, juce::PathStrokeType::mitered,
                                        juce::PathStrokeType::butt);
     const auto drawLevel = [&g, &stroke] (const juce::Path& line, const juce::Path& fill, juce::Colour colour)
     {
@@ -238,9 +240,9 @@ juce::RectangleList<int> GraphVisualiser::getHighlightArea() const
     return area;
 }
 
-juce::PathStrokeType GraphVisualiser::pathStroke()
+juce::PathStrokeType GraphVisualiser::pathStroke() const
 {
-    return {envelopeStrokeThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
+    return {envelopeStrokeThickness * uiScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
 }
 
 void GraphVisualiser::applyPathFill (juce::Graphics& g) const

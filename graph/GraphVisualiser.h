@@ -15,7 +15,8 @@ public:
     // Both rebuild the playhead gradient (and the level paths when they exist) at once, so the gradient
     // always matches the current play position, colours and size.
     void setColours (juce::Colour highlight, juce::Colour path);
-    void setGeometry (int width, int height, int handleSize);
+    // `scale` is the window's (1 at its default size), which the strokes and corners follow.
+    void setGeometry (int width, int height, int handleSize, float scale = 1.0f);
 
     // Clamps to 0..1 (NaN and negatives are 0). Returns whether the playhead gradient changed, so a stopped
     // host does not cost a repaint every frame.
@@ -35,7 +36,7 @@ public:
     juce::RectangleList<int> getHighlightArea() const;
 
     // How the envelope's path is stroked.
-    static juce::PathStrokeType pathStroke();
+    juce::PathStrokeType pathStroke() const;
     // The fill strokePath uses: the playhead gradient with the visualiser on, the plain path colour off.
     void applyPathFill (juce::Graphics& g) const;
 
@@ -69,6 +70,7 @@ private:
     juce::ColourGradient lookupGradient, playheadGradient;
 
     int width = 0, height = 0, handleSize = 28;
+    float uiScale = 1.0f;
     juce::AffineTransform levelToGraph;
 
     juce::Array<float> outputHistory, inputHistory;

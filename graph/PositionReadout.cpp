@@ -2,10 +2,12 @@
 
 #include "engine/CycleTiming.h"
 #include "graph/ColourScheme.h"
+#include "graph/UiScale.h"
 
 namespace
 {
-constexpr float fontHeight = 13.0f;
+// At the default window size.
+constexpr float fontHeight = 13.0f, cornerSize = 4.0f;
 constexpr int paddingX = 6, height = 20, gap = 4;
 constexpr double quartersPerBar = 4.0;
 // At 60 bpm a quarter note lasts exactly a second.
@@ -46,19 +48,28 @@ juce::String PositionReadout::describe (float x, float y, const Cycle& cycle)
     return time + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + juce::String (level) + " %";
 }
 
+void PositionReadout::setUiScale (float scale)
+{
+    uiScale = scale;
+    font = juce::Font (fontHeight * scale);
+    repaint();
+}
+
 void PositionReadout::showBeside (const juce::String& newText, juce::Rectangle<int> handleBounds,
                                   juce::Rectangle<int> area)
 {
     text = newText;
-    const auto width = juce::roundToInt (font.getStringWidthFloat (text)) + 2 * paddingX;
+    const auto scaled = [this] (int length) { return UiScale::pixels (length, uiScale); };
+    const auto boxHeight = scaled (height), boxGap = scaled (gap);
+    const auto width = juce::roundToInt (font.getStringWidthFloat (text)) + 2 * scaled (paddingX);
 
     // Above and to the right of the handle, or wherever it fits instead.
-    auto bounds = juce::Rectangle<int> (handleBounds.getRight() + gap, handleBounds.getY() - height - gap,
-                                        width, height);
+    auto bounds = juce::Rectangle<int> (handleBounds.getRight() + boxGap,
+                                        handleBounds.getY() - boxHeight - boxGap, width, boxHeight);
     if (bounds.getRight() > area.getRight())
-        bounds.setX (handleBounds.getX() - gap - width);
+        bounds.setX (handleBounds.getX() - boxGap - width);
     if (bounds.getY() < area.getY())
-        bounds.setY (handleBounds.getBottom() + gap);
+        bounds.setY (handleBounds.getBottom() + boxGap);
 
     setBounds (bounds.constrainedWithin (area));
     setVisible (true);
@@ -70,7 +81,7 @@ void PositionReadout::paint (juce::Graphics& g)
 {
     const auto box = getLocalBounds().toFloat();
     g.setColour (ColourScheme::panel.withAlpha (0.9f));
-    g.fillRoundedRectangle (box, 4.0f);
+    g.fillRoundedRectangle (box, cornerSize * uiScale);
     g.setColour (ColourScheme::textGrey);
     g.setFont (font);
     g.drawText (text, getLocalBounds(), juce::Justification::centred, false);

@@ -27,9 +27,14 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // The window's scale, which the text, the box and its distance from the handle follow.
+    void setUiScale (float scale);
+    const juce::Font& getFont() const { return font; }
+
 private:
     juce::String text;
     juce::Font font;
+    float uiScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PositionReadout)
 };

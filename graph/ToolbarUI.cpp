@@ -13,6 +13,8 @@ std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
 constexpr float onOverlay = 0.1f;
 constexpr float hoverOverlay = 0.05f;
 constexpr float offIconOpacity = 0.6f;
+// Between an icon and its button's edges, at the default window size.
+constexpr float iconMargin = 4.0f;
 } // namespace
 
 ToolbarUI::ToolbarUI()
@@ -44,8 +46,9 @@ void ToolbarUI::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
 {
     const auto width = (float)button.getWidth();
     const auto height = (float)button.getHeight();
-    const juce::Rectangle<float> iconArea (4.0f, 4.0f, juce::jmax (width - 8.0f, 0.0f),
-                                           juce::jmax (height - 8.0f, 0.0f));
+    const auto margin = iconMargin * uiScale;
+    const juce::Rectangle<float> iconArea (margin, margin, juce::jmax (width - 2.0f * margin, 0.0f),
+                                           juce::jmax (height - 2.0f * margin, 0.0f));
     const bool on = button.getToggleState();
     float overlay = 0.0f;
 

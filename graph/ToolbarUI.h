@@ -16,9 +16,14 @@ public:
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // The window's scale, which the icons' margin follows.
+    void setUiScale (float scale) { uiScale = scale; }
+
     std::unique_ptr<juce::Drawable> pencilIcon, eraserIcon, snapIcon, curveSnapIcon;
 
 private:
+    float uiScale = 1.0f;
+
     juce::Drawable* iconFor (const juce::String& buttonName) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToolbarUI)

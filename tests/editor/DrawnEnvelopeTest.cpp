@@ -9,7 +9,7 @@ namespace
 {
 using testing_support::runMessageLoop;
 
-constexpr int graphWidth = 663, graphHeight = 287, handle = Graph::handleSize;
+constexpr int graphWidth = 663, graphHeight = 287, handle = Graph::defaultHandleSize;
 constexpr int blockSize = 512, cycleMs = 50;
 constexpr double sampleRate = 48000.0;
 

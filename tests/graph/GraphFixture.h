@@ -19,7 +19,7 @@ using testing_support::mouseAt;
 class GraphTest : public UserFoldersTest
 {
 protected:
-    static constexpr int width = 663, height = 287, handle = Graph::handleSize;
+    static constexpr int width = 663, height = 287, handle = Graph::defaultHandleSize;
 
     std::unique_ptr<HalvexAudioProcessor> processor = preparedProcessor();
     std::unique_ptr<Graph> graph;
