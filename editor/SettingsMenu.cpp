@@ -177,6 +177,15 @@ void SettingsMenu::buildMenu()
     menu.addSeparator();
     menu.addItem (juce::CharPointer_UTF8 ("Export envelope\xe2\x80\xa6"), exportEnvelope);
     menu.addItem (juce::CharPointer_UTF8 ("Import envelope\xe2\x80\xa6"), importEnvelope);
+
+    // Which build this is, for a bug report or a look at the changelog; it does nothing when clicked.
+    menu.addSeparator();
+    menu.addItem (juce::PopupMenu::Item (aboutLine()).setEnabled (false));
+}
+
+juce::String SettingsMenu::aboutLine()
+{
+    return juce::String (JucePlugin_Name) + " " + JucePlugin_VersionString;
 }
 
 void SettingsMenu::applyUiScale (float scale)

@@ -13,7 +13,7 @@ class HalvexAudioProcessor;
 
 // The settings menu behind the window's settings button: the tool buttons, the grid, the smoothing, the
 // floating toolbar, MIDI output, the visualiser, OpenGL and the sidechain, and the envelope's export and
-// import. Each row is a control that works in place; clicking it leaves the menu open.
+// import, and the version last. Each row is a control that works in place; clicking it leaves the menu open.
 class SettingsMenu
 {
 public:
@@ -35,6 +35,9 @@ public:
     juce::Slider xGridSlider, yGridSlider, smoothingSlider, ccSlider, channelSlider;
 
     static constexpr int smallestGrid = 2, largestGrid = 32;
+
+    // The product's name and version, as the menu's last line shows them.
+    static juce::String aboutLine();
 
 private:
     void setUpSlider (juce::Slider& slider, juce::Label& label, SettingsSlider& row,

@@ -92,6 +92,17 @@ TEST_F (EditorTest, MenuRowsWorkTheirControlsWithoutClosingTheMenu)
     EXPECT_EQ (actions, 2);
 }
 
+TEST_F (EditorTest, MenuEndsWithTheBuildsVersion)
+{
+    // The version comes from the build's project version; the last line shows it and does nothing.
+    juce::PopupMenu::Item last;
+    for (juce::PopupMenu::MenuItemIterator items (editor->getSettingsMenu().getMenu()); items.next();)
+        last = items.getItem();
+    EXPECT_EQ (last.text, juce::String ("Tovrin 2 ") + TOVRIN_VERSION);
+    EXPECT_FALSE (last.isEnabled);
+    EXPECT_EQ (last.action, nullptr);
+}
+
 TEST_F (EditorTest, ExportedEnvelopeImportsAndDropsBackUnchanged)
 {
     processor->prepareToPlay (48000.0, 512);

@@ -18,6 +18,18 @@ void PrintTo (Format format, std::ostream* stream)
     *stream << formatName (format);
 }
 
+juce::File bundleUnderTest (Format format)
+{
+    const auto* variable = format == Format::vst3 ? "TOVRIN_VST3_BUNDLE" : "TOVRIN_LV2_BUNDLE";
+    if (const auto named = juce::SystemStats::getEnvironmentVariable (variable, {}); named.isNotEmpty())
+        return juce::File (named);
+
+    // A VST3 is named by its bundle folder, two levels above the binary.
+    return format == Format::vst3
+               ? juce::File (TOVRIN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory()
+               : juce::File (TOVRIN_LV2_BUNDLE_DIR);
+}
+
 Host::Host()
 {
     formats.addFormat (new juce::VST3PluginFormat());
@@ -47,17 +59,15 @@ const juce::PluginDescription* Host::find (Format format, juce::String& error)
     }
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
+    const auto bundle = bundleUnderTest (format);
     if (format == Format::vst3)
     {
-        // A VST3 is named by its bundle folder, two levels above the binary.
-        const auto bundle = juce::File (TOVRIN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
         pluginFormat->findAllTypesForFile (descriptions, bundle.getFullPathName());
     }
     else
     {
         // The LV2 host finds plug-ins by URI among the bundles in its search folders, so it is pointed at the
-        // folder that holds the freshly built bundle.
-        const auto bundle = juce::File (TOVRIN_LV2_BUNDLE_DIR);
+        // folder that holds the bundle under test.
         pluginFormat->searchPathsForPlugins (
             juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
         pluginFormat->findAllTypesForFile (descriptions, TOVRIN_LV2_URI);
@@ -65,7 +75,8 @@ const juce::PluginDescription* Host::find (Format format, juce::String& error)
 
     if (descriptions.isEmpty())
     {
-        error = "the " + juce::String (formatName (format)) + " host found no plug-in in the built bundle";
+        error = "the " + juce::String (formatName (format)) + " host found no plug-in in " +
+                bundle.getFullPathName();
         return nullptr;
     }
 

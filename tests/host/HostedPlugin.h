@@ -21,6 +21,10 @@ std::string formatName (Format format);
 // Names the format in test names and failure messages.
 void PrintTo (Format format, std::ostream* stream);
 
+// The bundle the tests load: the one this build made, or an installed one that the environment names in
+// TOVRIN_VST3_BUNDLE or TOVRIN_LV2_BUNDLE (the package check points them at the system folders).
+juce::File bundleUnderTest (Format format);
+
 // Keeps JUCE's plug-in formats alive for a whole test run: create it after JUCE has started and let it go
 // before JUCE stops (the LV2 host owns a plug-in world that the instances share).
 class Host

@@ -164,6 +164,15 @@ TEST_P (HostedPluginTest, IsNamedTovrin2WithStereoMainBusesAndASidechainInput)
     EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
 }
 
+// JUCE's LV2 host reads no version from a bundle; the lilv tests check the LV2's.
+TEST (HostedVst3, ShowsTheBuildsVersion)
+{
+    HostedPlugin::FixedTempoPlayHead playHead;
+    auto instance = HostedPlugin::Host::loadForTest (Format::vst3, sampleRate, blockSize, playHead);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getPluginDescription().version, TOVRIN_VERSION);
+}
+
 TEST_P (HostedPluginTest, ListsAll818ParametersByName)
 {
     auto instance = load();

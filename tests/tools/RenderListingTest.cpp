@@ -16,6 +16,19 @@ TEST (RenderListing, ListsFactoryPresetsInProgramOrder)
     EXPECT_EQ (names[21], "Wuw Cha Chaa 2");
 }
 
+TEST (RenderListing, PrintsTheBuildsVersion)
+{
+    // Alone, or beside a render's options: the version is printed and nothing is rendered.
+    const juce::StringArray cases[] = {{"--version"}, {"in.wav", "out.wav", "--version", "--bpm", "90"}};
+    for (const auto& arguments : cases)
+    {
+        const auto result = runTool (arguments);
+        EXPECT_EQ (result.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_EQ (result.output, juce::String ("tovrin2-render ") + TOVRIN_VERSION + "\n")
+            << arguments.joinIntoString (" ");
+    }
+}
+
 TEST (RenderListing, ListsEveryParameterWithRangeDefaultAndAutomation)
 {
     const auto result = runTool ({"--list-parameters"});

@@ -198,6 +198,11 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
             reader.noValueFor (argument);
             options.command = RenderOptions::Command::help;
         }
+        else if (argument == "--version")
+        {
+            reader.noValueFor (argument);
+            setCommand (RenderOptions::Command::version);
+        }
         else if (argument == "--list-presets")
         {
             reader.noValueFor (argument);
@@ -301,6 +306,7 @@ juce::String usageText()
   tovrin2-render --list-parameters             index, ID, name, min, max, default, automatable
   tovrin2-render --make-demo FILE.wav          write a short synthesised input to try presets on
   tovrin2-render --help
+  tovrin2-render --version                     the program's version
 
 INPUT is a mono or stereo WAV, AIFF or FLAC file. OUTPUT is written as 32-bit float WAV with the
 input's sample rate and channels; it appears only when the whole render succeeded.
@@ -329,4 +335,9 @@ Options:
 
 Exit codes: 0 success, 2 bad command line, 3 unusable input file, 4 output not written.
 )";
+}
+
+juce::String versionText()
+{
+    return juce::String ("tovrin2-render ") + JucePlugin_VersionString + "\n";
 }

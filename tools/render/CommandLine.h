@@ -14,6 +14,7 @@ struct RenderOptions
         listPresets,
         listParameters,
         help,
+        version,
         makeDemo
     };
 
@@ -55,3 +56,6 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments);
 bool parseNumber (const juce::String& text, double& result);
 
 juce::String usageText();
+
+// The program's name and the version of the build, as --version prints it.
+juce::String versionText();

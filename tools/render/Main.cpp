@@ -22,6 +22,10 @@ int run (const juce::StringArray& arguments)
         std::cout << usageText();
         return exitOk;
 
+    case RenderOptions::Command::version:
+        std::cout << versionText();
+        return exitOk;
+
     case RenderOptions::Command::listPresets:
         for (const auto& name : FactoryPresets::names())
             std::cout << name << "\n";
