@@ -1,6 +1,8 @@
 #include "editor/SliderAutomation.h"
 
+#include "editor/ParameterMenu.h"
 #include "graph/ColourScheme.h"
+#include "state/ValueText.h"
 
 namespace
 {
@@ -37,6 +39,13 @@ SliderAutomation::SliderAutomation (juce::AudioProcessorValueTreeState& paramete
     modulationSlider.setWantsKeyboardFocus (true);
     mainKnob.setExplicitFocusOrder (1);
     modulationSlider.setExplicitFocusOrder (2);
+
+    // Each slider asks for the parameter it shows when the click comes, as the control may have been
+    // pointed at another one meanwhile.
+    mainKnob.onContextMenu = [this] (const juce::MouseEvent& click)
+    { showParameterMenu (mainKnob, parameterId, click); };
+    modulationSlider.onContextMenu = [this] (const juce::MouseEvent& click)
+    { showParameterMenu (modulationSlider, modulationParameterId(), click); };
 
     setEffect (std::move (controlName), std::move (valueParameterId), std::move (valueSuffix));
 
@@ -116,6 +125,27 @@ void SliderAutomation::resetAttachments()
     secondAttachment.reset();
     secondAttachment =
         modulated ? attach (modulationParameterId(), modulationSlider) : attach (parameterId, mainKnob);
+
+    // Every attachment of the knob installs the parameter's own reading of text, which takes anything
+    // that is not a number for 0; it is replaced once the knob's attachments are made.
+    mainKnob.valueFromTextFunction = [this] (const juce::String& text) { return valueFromTypedText (text); };
+}
+
+double SliderAutomation::valueFromTypedText (const juce::String& text)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterId));
+    const auto value =
+        ValueText::parse (text, suffix, choice != nullptr ? choice->choices : juce::StringArray());
+    if (!value.has_value())
+        return mainKnob.getValue();
+    return juce::jlimit (mainKnob.getMinimum(), mainKnob.getMaximum(), *value);
+}
+
+void SliderAutomation::showParameterMenu (juce::Slider& slider, const juce::String& id,
+                                          const juce::MouseEvent& click)
+{
+    if (auto* parameter = tree.getParameter (id))
+        ParameterMenu::show (slider, *parameter, click);
 }
 
 void SliderAutomation::resized()
