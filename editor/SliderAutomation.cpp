@@ -24,6 +24,7 @@ constexpr float modulationHeight = 0.15f;
 constexpr float sideMargin = 0.1f;
 constexpr float innerWidth = 0.8f;
 constexpr double textBoxHeightProportion = 0.15;
+constexpr int depthDragWidths = 2;
 } // namespace
 
 SliderAutomation::SliderAutomation (juce::AudioProcessorValueTreeState& parameterTree,
@@ -165,7 +166,9 @@ void SliderAutomation::resized()
 
     const auto textBoxHeight = static_cast<int> (getHeight() * textBoxHeightProportion);
     view.setTextBoxHeight (textBoxHeight);
-    // A full-scale drag across the modulation bar's own width; the framework needs at least one pixel.
-    modulationSlider.setMouseDragSensitivity (juce::jmax (1, static_cast<int> (getWidth() * innerWidth)));
+    // The bar fills from its middle, so a drag across its width takes the depth from the middle to one end,
+    // 0 to 100 %: the whole range from -100 to 100 % is twice that. The framework needs at least one pixel.
+    modulationSlider.setMouseDragSensitivity (
+        juce::jmax (1, depthDragWidths * static_cast<int> (getWidth() * innerWidth)));
     mainKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, getWidth(), textBoxHeight);
 }

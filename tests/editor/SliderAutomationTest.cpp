@@ -192,10 +192,10 @@ TEST_F (SliderAutomationTest, LayoutFollowsTheControlsSize)
     EXPECT_EQ (modulation.getName(), "mod");
     EXPECT_EQ (modulation.getTextBoxPosition(), juce::Slider::NoTextBox);
 
-    // A full-scale drag of the depth slider is 160 pixels, the bar's width: 40 pixels right from the
-    // middle take the depth from 0 to a quarter of its 200-wide range, +50.
+    // A drag across the depth bar's width, 160 pixels, takes the depth from the middle to an end: 40 pixels
+    // right from the middle take it from 0 to a quarter of the way to 100, +25.
     dragHorizontally (modulation, 40.0f);
-    EXPECT_FLOAT_EQ (plain (id::ampMod), 50.0f);
+    EXPECT_FLOAT_EQ (plain (id::ampMod), 25.0f);
     EXPECT_NEAR (control.getView().getEndProportion(), 1.0f, 1e-6f); // amp 100 stays at the top
 }
 
@@ -408,24 +408,26 @@ TEST_F (SliderAutomationTest, DragsCoverTheRangeOverTheirSensitivityAndATenthOfI
         std::vector<Step> steps;
         float expected, tolerance;
     };
-    // The bar runs -100..100 across its own width, the knob 0..100 across 250 pixels; right and up both
+    // A drag across the bar's width takes the depth from its middle to an end (0 to 100, the bar's filled
+    // part growing at half the mouse's speed), the knob runs 0..100 across 250 pixels; right and up both
     // raise a value, and with shift a drag moves it a tenth as far.
     const Case cases[] = {
-        {"bar, its width", true, -100.0f, {{{barWidth, 0.0f}, plainDrag}}, 100.0f, 4.0f},
-        {"bar, a quarter of its width left", true, 0.0f, {{{-barWidth / 4.0f, 0.0f}, plainDrag}}, -50.0f, 4.0f},
-        {"bar, 30 pixels", true, 0.0f, {{{30.0f, 0.0f}, plainDrag}}, 200.0f * 30.0f / barWidth, 4.0f},
-        {"bar, its width with shift", true, -100.0f, {{{barWidth, 0.0f}, shiftDrag}}, -80.0f, 2.0f},
+        {"bar, its width", true, 0.0f, {{{barWidth, 0.0f}, plainDrag}}, 100.0f, 4.0f},
+        {"bar, twice its width", true, -100.0f, {{{2.0f * barWidth, 0.0f}, plainDrag}}, 100.0f, 4.0f},
+        {"bar, half its width left", true, 0.0f, {{{-barWidth / 2.0f, 0.0f}, plainDrag}}, -50.0f, 4.0f},
+        {"bar, 30 pixels", true, 0.0f, {{{30.0f, 0.0f}, plainDrag}}, 100.0f * 30.0f / barWidth, 4.0f},
+        {"bar, its width with shift", true, 0.0f, {{{barWidth, 0.0f}, shiftDrag}}, 10.0f, 2.0f},
         {"bar, shift let go half way",
          true,
-         -100.0f,
+         0.0f,
          {{{barWidth / 2.0f, 0.0f}, shiftDrag}, {{barWidth / 2.0f, 0.0f}, plainDrag}},
-         10.0f,
+         55.0f,
          4.0f},
         {"bar, beyond its end and back",
          true,
          0.0f,
          {{{3.0f * barWidth, 0.0f}, plainDrag}, {{-barWidth / 4.0f, 0.0f}, plainDrag}},
-         50.0f,
+         75.0f,
          4.0f},
         {"knob, 250 pixels right", false, 0.0f, {{{250.0f, 0.0f}, plainDrag}}, 100.0f, 1.0f},
         {"knob, 100 pixels up", false, 0.0f, {{{0.0f, -100.0f}, plainDrag}}, 40.0f, 1.0f},
