@@ -133,8 +133,8 @@ void MessageWindow::layOutRoomy()
     textArea = {getWidth() / 2 - textAreaWidth / 2, textAreaTop, textAreaWidth, textAreaHeight};
 
     const auto boxHeight = juce::jmax (0, 4 * margin + 75);
-    boxArea = {textArea.getCentreX() - boxWidth / 2,
-               textArea.getY() + textArea.getHeight() / 2 - boxHeight / 2, boxWidth, boxHeight};
+    boxArea = {textArea.getCentreX() - boxWidth / 2, textArea.getY() + textArea.getHeight() / 2 - boxHeight / 2,
+               boxWidth, boxHeight};
     messageArea = {textArea.getX(), textArea.getY() + textArea.getHeight() / 2 - 32, textArea.getWidth(),
                    messageHeight};
     titleArea = {textArea.getX(), textArea.getY() - textArea.getHeight() - margin, textArea.getWidth(),

@@ -246,10 +246,9 @@ TEST_F (PresetManagerTest, DeletingAsksFirstAndDeletesTheFileOnlyWhenConfirmed)
         std::function<void()> onYes;
     };
     std::vector<Question> asked;
-    const auto ask = [&asked] (const juce::String& title, const juce::String& message,
-                               const juce::String& yes, const juce::String& no, std::function<void()> onYes) {
-        asked.push_back ({title, message, yes, no, std::move (onYes)});
-    };
+    const auto ask = [&asked] (const juce::String& title, const juce::String& message, const juce::String& yes,
+                               const juce::String& no, std::function<void()> onYes)
+    { asked.push_back ({title, message, yes, no, std::move (onYes)}); };
 
     // A factory preset has no file: nothing is asked.
     presets().loadPreset ("Init", false);
