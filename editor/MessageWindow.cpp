@@ -74,6 +74,34 @@ void MessageWindow::show (juce::Component& parent, const juce::String& title, co
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
 }
 
+void MessageWindow::askForText (juce::Component& parent, const juce::String& title,
+                                const juce::String& initialText, const juce::String& confirmText,
+                                const juce::String& cancelText,
+                                std::function<void (const juce::String&)> onText)
+{
+    auto* window = new MessageWindow();
+    parent.addAndMakeVisible (window);
+    window->title = title;
+    window->confirmButton.setButtonText (confirmText);
+    window->cancelButton.setButtonText (cancelText);
+    window->textField.setText (initialText, false);
+    window->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+
+    // The text is read when the answer comes, before the window is deleted.
+    const juce::Component::SafePointer<MessageWindow> safeWindow (window);
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [safeWindow, onText = std::move (onText)] (int result)
+                                 {
+                                     if (result != 0 && safeWindow != nullptr && onText != nullptr)
+                                         onText (safeWindow->textField.getText());
+                                 }),
+                             true);
+    // Typing goes into the field at once; Return and Escape still reach the window through it.
+    window->textField.grabKeyboardFocus();
+    window->textField.selectAll();
+}
+
 juce::Rectangle<int> MessageWindow::getBoxBounds() const
 {
     return boxArea;

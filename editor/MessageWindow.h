@@ -37,6 +37,12 @@ public:
                       const juce::String& confirmText, const juce::String& cancelText,
                       std::function<void (int)> onResult);
 
+    // Shows a window with a text field holding `initialText`, all of it selected for typing over, and makes
+    // it modal; `onText` gets the field's text only if the window closes confirmed (button or Return).
+    static void askForText (juce::Component& parent, const juce::String& title,
+                            const juce::String& initialText, const juce::String& confirmText,
+                            const juce::String& cancelText, std::function<void (const juce::String&)> onText);
+
     // The box the title, message and buttons sit in, for the current size.
     juce::Rectangle<int> getBoxBounds() const;
 

@@ -33,6 +33,45 @@ bool hasExactly (const juce::ModifierKeys& modifiers, int flags)
     return (modifiers.getRawFlags() & relevant) == flags;
 }
 
+// The preset manager's questions, asked in panels over the window.
+VarkelPresets::Questions questionsShownIn (juce::Component& window)
+{
+    const juce::Component::SafePointer<juce::Component> safeWindow (&window);
+    VarkelPresets::Questions questions;
+    questions.askForName = [safeWindow] (const juce::String& title, const juce::String& proposedName,
+                                         const juce::String& confirmText,
+                                         std::function<void (const juce::String&)> onName)
+    {
+        if (safeWindow != nullptr)
+            MessageWindow::askForText (*safeWindow, title, proposedName, confirmText, "Cancel",
+                                       std::move (onName));
+    };
+    questions.askToConfirm = [safeWindow] (const juce::String& title, const juce::String& message,
+                                           const juce::String& yesText, const juce::String& noText,
+                                           std::function<void()> onYes)
+    {
+        if (safeWindow != nullptr)
+            MessageWindow::show (*safeWindow, title, message, yesText, noText,
+                                 [onYes = std::move (onYes)] (int result)
+                                 {
+                                     if (result != 0 && onYes != nullptr)
+                                         onYes();
+                                 });
+    };
+    questions.tell = [safeWindow] (const juce::String& title, const juce::String& message,
+                                   std::function<void()> afterwards)
+    {
+        if (safeWindow != nullptr)
+            MessageWindow::show (*safeWindow, title, message, "OK", {},
+                                 [afterwards = std::move (afterwards)] (int)
+                                 {
+                                     if (afterwards != nullptr)
+                                         afterwards();
+                                 });
+    };
+    return questions;
+}
+
 bool isLetter (const juce::KeyPress& key, char letter)
 {
     const auto code = key.getKeyCode();
@@ -177,15 +216,13 @@ void HalvexAudioProcessorEditor::addPresetBar()
     };
 
     addButton (settingsButton, "Settings", [this] { settingsMenu->showFor (settingsButton); });
-    addButton (savePresetButton, "Save Button", [this] { audioProcessor.presetManager->savePreset (*this); });
+    addButton (savePresetButton, "Save Button",
+               [this] { audioProcessor.presetManager->savePreset (questionsShownIn (*this)); });
     addButton (deletePresetButton, "Bin",
                [this]
-               {
-                   audioProcessor.presetManager->deletePreset (
-                       [this] (const juce::String& title, const juce::String& message,
-                               const juce::String& yes, const juce::String& no, std::function<void()> onYes)
-                       { askToConfirm (title, message, yes, no, std::move (onYes)); });
-               });
+               { audioProcessor.presetManager->deletePreset (questionsShownIn (*this).askToConfirm); });
+    // Shown disabled while the current preset has no file to delete.
+    presets.setDeleteButton (&deletePresetButton);
     addButton (undoButton, "Undo", [this] { undoEdit (false); });
     addButton (redoButton, "Redo", [this] { undoEdit (true); });
     addButton (previousPresetButton, "Last Preset",
@@ -289,18 +326,6 @@ void HalvexAudioProcessorEditor::switchSyncControl()
     else
         syncControl->setEffect ("SYNC", id::time, "ms");
     syncControl->resetAttachments();
-}
-
-void HalvexAudioProcessorEditor::askToConfirm (const juce::String& title, const juce::String& message,
-                                               const juce::String& yesText, const juce::String& noText,
-                                               std::function<void()> onYes)
-{
-    MessageWindow::show (*this, title, message, yesText, noText,
-                         [onYes = std::move (onYes)] (int result)
-                         {
-                             if (result != 0 && onYes != nullptr)
-                                 onYes();
-                         });
 }
 
 void HalvexAudioProcessorEditor::showBackgroundIfDecoded()

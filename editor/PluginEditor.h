@@ -59,8 +59,6 @@ private:
     // The sync knob shows the tempo divisions while Sync is on and the free time in ms while it is off.
     void switchSyncControl();
     void showBackgroundIfDecoded();
-    void askToConfirm (const juce::String& title, const juce::String& message, const juce::String& yesText,
-                       const juce::String& noText, std::function<void()> onYes);
     // Steps through the user's edits; a selection in the graph would no longer hold what the user chose.
     void undoEdit (bool redo);
     // Hands the play position and the new levels to the graph.

@@ -1,6 +1,8 @@
 #include "editor/SliderAutomation.h"
 
+#include "editor/ParameterMenu.h"
 #include "graph/ColourScheme.h"
+#include "state/ValueText.h"
 
 namespace
 {
@@ -24,6 +26,7 @@ constexpr float innerWidth = 0.8f;
 constexpr double textBoxHeightProportion = 0.15;
 // The title's font at the default window size: the framework's label font.
 constexpr float titleFontHeight = 15.0f;
+constexpr int depthDragWidths = 2;
 } // namespace
 
 SliderAutomation::SliderAutomation (juce::AudioProcessorValueTreeState& parameterTree,
@@ -39,6 +42,13 @@ SliderAutomation::SliderAutomation (juce::AudioProcessorValueTreeState& paramete
     modulationSlider.setWantsKeyboardFocus (true);
     mainKnob.setExplicitFocusOrder (1);
     modulationSlider.setExplicitFocusOrder (2);
+
+    // Each slider asks for the parameter it shows when the click comes, as the control may have been
+    // pointed at another one meanwhile.
+    mainKnob.onContextMenu = [this] (const juce::MouseEvent& click)
+    { showParameterMenu (mainKnob, parameterId, click); };
+    modulationSlider.onContextMenu = [this] (const juce::MouseEvent& click)
+    { showParameterMenu (modulationSlider, modulationParameterId(), click); };
 
     setEffect (std::move (controlName), std::move (valueParameterId), std::move (valueSuffix));
 
@@ -118,6 +128,27 @@ void SliderAutomation::resetAttachments()
     secondAttachment.reset();
     secondAttachment =
         modulated ? attach (modulationParameterId(), modulationSlider) : attach (parameterId, mainKnob);
+
+    // Every attachment of the knob installs the parameter's own reading of text, which takes anything
+    // that is not a number for 0; it is replaced once the knob's attachments are made.
+    mainKnob.valueFromTextFunction = [this] (const juce::String& text) { return valueFromTypedText (text); };
+}
+
+double SliderAutomation::valueFromTypedText (const juce::String& text)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterId));
+    const auto value =
+        ValueText::parse (text, suffix, choice != nullptr ? choice->choices : juce::StringArray());
+    if (!value.has_value())
+        return mainKnob.getValue();
+    return juce::jlimit (mainKnob.getMinimum(), mainKnob.getMaximum(), *value);
+}
+
+void SliderAutomation::showParameterMenu (juce::Slider& slider, const juce::String& id,
+                                          const juce::MouseEvent& click)
+{
+    if (auto* parameter = tree.getParameter (id))
+        ParameterMenu::show (slider, *parameter, click);
 }
 
 void SliderAutomation::setUiScale (float scale)
@@ -142,7 +173,9 @@ void SliderAutomation::resized()
 
     const auto textBoxHeight = static_cast<int> (getHeight() * textBoxHeightProportion);
     view.setTextBoxHeight (textBoxHeight);
-    // A full-scale drag across the modulation bar's own width; the framework needs at least one pixel.
-    modulationSlider.setMouseDragSensitivity (juce::jmax (1, static_cast<int> (getWidth() * innerWidth)));
+    // The bar fills from its middle, so a drag across its width takes the depth from the middle to one end,
+    // 0 to 100 %: the whole range from -100 to 100 % is twice that. The framework needs at least one pixel.
+    modulationSlider.setMouseDragSensitivity (
+        juce::jmax (1, depthDragWidths * static_cast<int> (getWidth() * innerWidth)));
     mainKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, getWidth(), textBoxHeight);
 }

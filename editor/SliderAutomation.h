@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/AutomationView.h"
+#include "editor/ValueSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,9 @@ public:
 
 private:
     juce::String modulationParameterId() const;
+    // Typed values are read by one parser for every knob; text that is no value leaves the value as it was.
+    double valueFromTypedText (const juce::String& text);
+    void showParameterMenu (juce::Slider& slider, const juce::String& id, const juce::MouseEvent& click);
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attach (const juce::String& id,
                                                                                   juce::Slider& slider);
 
@@ -46,8 +50,8 @@ private:
     juce::String parameterId;
     juce::String suffix;
     juce::AudioProcessorValueTreeState& tree;
-    juce::Slider mainKnob;
-    juce::Slider modulationSlider;
+    ValueSlider mainKnob;
+    ValueSlider modulationSlider;
     const bool modulated;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> valueAttachment;

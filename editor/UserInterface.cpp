@@ -21,6 +21,8 @@ juce::Typeface::Ptr typefaceFrom (const char* data, int size)
     return juce::Typeface::createSystemTypefaceFor (data, (size_t)size);
 }
 
+constexpr float disabledIconOpacity = 0.25f;
+
 const juce::String boldFontName{"Bold"};
 const juce::String regularFontName{"Regular"};
 
@@ -290,8 +292,9 @@ void UserInterface::drawNamedButton (juce::Graphics& g, juce::Button& button, bo
     const auto w = (float)button.getWidth();
     const auto h = (float)button.getHeight();
     const auto name = button.getName();
-    const auto opacity = dimmed ? 0.5f : 1.0f;
-    const auto colour = dimmed ? dimGrey : textGrey;
+    // A button that cannot be used is fainter still than one under the mouse.
+    const auto opacity = !button.isEnabled() ? disabledIconOpacity : dimmed ? 0.5f : 1.0f;
+    const auto colour = dimmed || !button.isEnabled() ? dimGrey : textGrey;
 
     if (name == "Settings")
     {

@@ -75,6 +75,15 @@ def presets():
 
 
 def envelope(points):
+    text = DECLARATION.rstrip("\n") + "\n\n<Envelope>"
+    for index, (enabled, x, y, c1x, c1y, c2x, c2y, curve_type) in enumerate(points):
+        text += (f'\n  <Point index="{index}" enabled="{enabled}" x="{x}" y="{y}" curve1X="{c1x}"'
+                 f' curve1Y="{c1y}" curve2X="{c2x}" curve2Y="{c2y}" curveType="{curve_type}"/>')
+    return text + "\n</Envelope>\n"
+
+
+# The first form, which numbered every point's attributes on the root element; still read.
+def first_form_envelope(points):
     text = DECLARATION.rstrip("\n") + "\n\n<Envelope"
     for index, (enabled, x, y, c1x, c1y, c2x, c2y, curve_type) in enumerate(points):
         text += (f'\n    {index}enabled="{enabled}" {index}nodeX="{x}" {index}nodeY="{y}"'
@@ -84,11 +93,13 @@ def envelope(points):
 
 
 def envelopes():
+    curves = [(1, 0, 0.25, 0.125, 1, 1, 1, 1), (1, 0.25, 1, 0.3, 0, 0.45, 0.9, 2),
+              (1, 0.5, 0, 1, 1, 1, 1, 0), (1, 0.875, 0.5, 0.9, 1, 1, 1, 1), (0, 1, 1, 1, 1, 1, 1, 0)]
     write("envelope", "triangle", envelope([(1, 0, 0, 1, 1, 1, 1, 0), (1, 0.5, 1, 1, 1, 1, 1, 0)]))
-    write("envelope", "curves", envelope([
-        (1, 0, 0.25, 0.125, 1, 1, 1, 1), (1, 0.25, 1, 0.3, 0, 0.45, 0.9, 2),
-        (1, 0.5, 0, 1, 1, 1, 1, 0), (1, 0.875, 0.5, 0.9, 1, 1, 1, 1), (0, 1, 1, 1, 1, 1, 1, 0)]))
-    write("envelope", "defaults", '<Envelope 0enabled="1"/>')
+    write("envelope", "curves", envelope(curves))
+    write("envelope", "defaults", '<Envelope><Point enabled="1"/></Envelope>')
+    write("envelope", "first-form-curves", first_form_envelope(curves))
+    write("envelope", "first-form-defaults", '<Envelope 0enabled="1"/>')
 
 
 def command_lines():

@@ -6,6 +6,7 @@
 #include "state/ExternalText.h"
 #include "state/XmlText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,29 +18,50 @@ constexpr int highestCurveType = 2;
 // Far beyond what 100 points take (about 25 kB); anything bigger is not one of these documents.
 constexpr juce::int64 largestDocumentBytes = 1 << 20;
 
-const char* const enabledSuffix = "enabled";
-const char* const curveTypeSuffix = "cType";
+const char* const pointTag = "Point";
+const char* const indexName = "index";
+
+// A point's fields: the attribute names of today's documents, one element per point, and the suffixes of
+// the first form, which numbered every attribute of the root element ("0nodeX"). Those names begin with a
+// digit, which XML does not allow, so they are read but no longer written.
+struct Field
+{
+    const char* name;
+    const char* numberedSuffix;
+};
+
+const Field enabledField{"enabled", "enabled"};
+const Field curveTypeField{"curveType", "cType"};
 
 // The coordinates in document order, with the field each one fills and the parameter that holds it.
 struct Coordinate
 {
-    const char* suffix;
-    float PointValues::*field;
+    Field field;
+    float PointValues::*value;
     const char* parameter;
 };
 
 const Coordinate coordinates[] = {
-    {"nodeX", &PointValues::x, ParameterIds::pointNodeX},
-    {"nodeY", &PointValues::y, ParameterIds::pointNodeY},
-    {"curve1X", &PointValues::curve1X, ParameterIds::pointCurve1X},
-    {"curve1Y", &PointValues::curve1Y, ParameterIds::pointCurve1Y},
-    {"curve2X", &PointValues::curve2X, ParameterIds::pointCurve2X},
-    {"curve2Y", &PointValues::curve2Y, ParameterIds::pointCurve2Y},
+    {{"x", "nodeX"}, &PointValues::x, ParameterIds::pointNodeX},
+    {{"y", "nodeY"}, &PointValues::y, ParameterIds::pointNodeY},
+    {{"curve1X", "curve1X"}, &PointValues::curve1X, ParameterIds::pointCurve1X},
+    {{"curve1Y", "curve1Y"}, &PointValues::curve1Y, ParameterIds::pointCurve1Y},
+    {{"curve2X", "curve2X"}, &PointValues::curve2X, ParameterIds::pointCurve2X},
+    {{"curve2Y", "curve2Y"}, &PointValues::curve2Y, ParameterIds::pointCurve2Y},
 };
 
-juce::String attributeName (int point, const char* suffix)
+// Where one point's attributes are: on its own element, or numbered on the root element (the first form).
+// A point the document does not describe has no element and takes the defaults.
+struct PointSource
 {
-    return juce::String (point) + suffix;
+    const juce::XmlElement* element;
+    int numberedIndex; // negative for an element of its own
+};
+
+juce::String attributeName (const PointSource& source, const Field& field)
+{
+    return source.numberedIndex < 0 ? juce::String (field.name)
+                                    : juce::String (source.numberedIndex) + field.numberedSuffix;
 }
 
 // The whole text must be one finite number: juce's own conversion reads junk as 0, which would quietly
@@ -58,33 +80,80 @@ std::optional<double> strictNumber (const juce::String& text)
 }
 
 // Absent attributes keep the record's defaults; present ones must be usable.
-std::optional<PointValues> readPoint (const juce::XmlElement& root, int index)
+std::optional<PointValues> readPoint (const PointSource& source)
 {
     PointValues point;
     point.enabled = true;
+    if (source.element == nullptr)
+        return point;
 
+    const auto& element = *source.element;
     for (const auto& coordinate : coordinates)
     {
-        const auto name = attributeName (index, coordinate.suffix);
-        if (!root.hasAttribute (name))
+        const auto name = attributeName (source, coordinate.field);
+        if (!element.hasAttribute (name))
             continue;
 
-        const auto value = strictNumber (root.getStringAttribute (name));
+        const auto value = strictNumber (element.getStringAttribute (name));
         if (!value.has_value() || *value < 0.0 || *value > 1.0)
             return std::nullopt;
-        point.*coordinate.field = (float)*value;
+        point.*coordinate.value = (float)*value;
     }
 
-    const auto typeName = attributeName (index, curveTypeSuffix);
-    if (root.hasAttribute (typeName))
+    const auto typeName = attributeName (source, curveTypeField);
+    if (element.hasAttribute (typeName))
     {
-        const auto value = strictNumber (root.getStringAttribute (typeName));
+        const auto value = strictNumber (element.getStringAttribute (typeName));
         // Types are whole numbers; a fraction counts as the type below it.
         if (!value.has_value() || *value <= -1.0 || *value >= highestCurveType + 1.0)
             return std::nullopt;
         point.curveType = (int)*value;
     }
     return point;
+}
+
+bool isEnabled (const PointSource& source)
+{
+    return source.element != nullptr &&
+           source.element->getBoolAttribute (attributeName (source, enabledField));
+}
+
+// The points of today's form by index. An element without an index takes its place among the points; an
+// index that is not a whole number from 0 to 99, or one given twice, makes the document untrustworthy.
+std::optional<std::vector<PointSource>> pointElements (const juce::XmlElement& root)
+{
+    std::vector<PointSource> sources ((size_t)maximumPoints, PointSource{nullptr, -1});
+    int position = 0;
+    for (const auto* element : root.getChildWithTagNameIterator (pointTag))
+    {
+        auto index = position++;
+        if (element->hasAttribute (indexName))
+        {
+            const auto value = strictNumber (element->getStringAttribute (indexName));
+            if (!value.has_value() || *value != std::floor (*value) || *value < 0.0 ||
+                *value >= maximumPoints)
+                return std::nullopt;
+            index = (int)*value;
+        }
+        else if (index >= maximumPoints)
+        {
+            return std::nullopt;
+        }
+
+        auto& source = sources[(size_t)index];
+        if (source.element != nullptr)
+            return std::nullopt;
+        source.element = element;
+    }
+    return sources;
+}
+
+std::vector<PointSource> numberedPoints (const juce::XmlElement& root)
+{
+    std::vector<PointSource> sources;
+    for (int i = 0; i < maximumPoints; ++i)
+        sources.push_back ({&root, i});
+    return sources;
 }
 
 // The shortest text that reads back as the same float, independent of the C locale.
@@ -97,12 +166,11 @@ juce::String exactText (float value)
 
 void appendPoint (juce::String& document, int index, const PointValues& point)
 {
-    document << "\n    " << attributeName (index, enabledSuffix) << "=\"" << (point.enabled ? "1" : "0")
-             << "\"";
+    document << "\n  <" << pointTag << " " << indexName << "=\"" << index << "\" " << enabledField.name
+             << "=\"" << (point.enabled ? "1" : "0") << "\"";
     for (const auto& coordinate : coordinates)
-        document << " " << attributeName (index, coordinate.suffix) << "=\""
-                 << exactText (point.*coordinate.field) << "\"";
-    document << " " << attributeName (index, curveTypeSuffix) << "=\"" << point.curveType << "\"";
+        document << " " << coordinate.field.name << "=\"" << exactText (point.*coordinate.value) << "\"";
+    document << " " << curveTypeField.name << "=\"" << point.curveType << "\"/>";
 }
 
 juce::RangedAudioParameter& pointParameter (HalvexAudioProcessor& processor, int index, const char* field)
@@ -130,18 +198,21 @@ std::optional<std::vector<PointValues>> parse (const juce::String& text)
     if (root == nullptr || !text.trimEnd().endsWithChar ('>'))
         return std::nullopt;
 
-    int count = 0;
-    for (int i = 0; i < maximumPoints; ++i)
-        if (root->getBoolAttribute (attributeName (i, enabledSuffix), false))
-            ++count;
+    // Today's form has an element per point; a document without any is of the first form.
+    const auto sources = root->getChildByName (pointTag) != nullptr ? pointElements (*root)
+                                                                    : std::optional (numberedPoints (*root));
+    if (!sources.has_value())
+        return std::nullopt;
 
+    // The enabled points come first: as many points are read, from point 0, as there are enabled ones.
+    const auto count = std::count_if (sources->begin(), sources->end(), isEnabled);
     if (count == 0)
         return std::nullopt;
 
     std::vector<PointValues> points;
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < (size_t)count; ++i)
     {
-        const auto point = readPoint (*root, i);
+        const auto point = readPoint ((*sources)[i]);
         if (!point.has_value())
             return std::nullopt;
         points.push_back (*point);
@@ -168,16 +239,15 @@ std::optional<std::vector<PointValues>> readPath (const juce::String& absolutePa
 
 juce::String write (const std::vector<PointValues>& points)
 {
-    // Written by hand rather than through juce::XmlElement, which expects names that do not start with a
-    // digit, and so that every number keeps all its digits.
-    juce::String document ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Envelope");
+    // Written by hand rather than through juce::XmlElement so that every number keeps all its digits.
+    juce::String document ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Envelope>");
     int index = 0;
     for (const auto enabledPass : {true, false})
         for (const auto& point : points)
             if (point.enabled == enabledPass && index < maximumPoints)
                 appendPoint (document, index++, point);
 
-    document << "/>\n";
+    document << "\n</Envelope>\n";
     return document;
 }
 
@@ -199,7 +269,7 @@ std::vector<PointValues> readPoints (HalvexAudioProcessor& processor)
         PointValues point;
         point.enabled = true;
         for (const auto& coordinate : coordinates)
-            point.*coordinate.field = pointParameter (processor, i, coordinate.parameter).getValue();
+            point.*coordinate.value = pointParameter (processor, i, coordinate.parameter).getValue();
 
         const auto type =
             pointParameter (processor, i, ParameterIds::pointType).getValue() * highestCurveType;
@@ -228,7 +298,7 @@ void replacePoints (HalvexAudioProcessor& processor, const std::vector<PointValu
         const auto& point = points[(size_t)i];
         for (const auto& coordinate : coordinates)
             writeAsCompleteGesture (pointParameter (processor, i, coordinate.parameter),
-                                    point.*coordinate.field);
+                                    point.*coordinate.value);
         writeAsCompleteGesture (enabled, point.enabled ? 1.0f : 0.0f);
         // The type last, once both control points are where the segment needs them.
         writeAsCompleteGesture (type, (float)juce::jlimit (0, highestCurveType, point.curveType) /

@@ -9,15 +9,19 @@
 
 class HalvexAudioProcessor;
 
-// A whole envelope as a small XML document: the root element carries, for each point i, the attributes
-// "<i>enabled", "<i>nodeX", "<i>nodeY", "<i>curve1X", "<i>curve1Y", "<i>curve2X", "<i>curve2Y" and
-// "<i>cType". The enabled points come first and in X order; coordinates are normalised with Y upwards.
+// A whole envelope as a small XML document: under the root element, one "Point" element per point with
+// the attributes "index", "enabled", "x", "y", "curve1X", "curve1Y", "curve2X", "curve2Y" and "curveType".
+// The enabled points come first and in X order; coordinates are normalised with Y upwards. Documents of
+// the first form, whose root element carries numbered attributes for every point ("0enabled", "0nodeX",
+// "0nodeY", "0curve1X", ..., "0cType") and which XML tools refuse, are still read.
 namespace EnvelopeDocument
 {
 // The points 0..c-1 of a document, c being the number of points marked enabled, all returned enabled.
-// Absent attributes take their defaults (coordinates 1, type 0). Nothing at all when the text is not
-// XML, holds no enabled point, or a read point has an attribute that is not a finite number, a
-// coordinate outside 0..1 or a type outside 0..2: a document that cannot be trusted changes nothing.
+// Absent attributes and points take their defaults (coordinates 1, type 0); a "Point" without an index is
+// the point its place among them makes it. Nothing at all when the text is not XML, holds no enabled
+// point, gives an index twice or one that is not a whole number from 0 to 99, or a read point has an
+// attribute that is not a finite number, a coordinate outside 0..1 or a type outside 0..2: a document
+// that cannot be trusted changes nothing.
 std::optional<std::vector<PointValues>> parse (const juce::String& text);
 
 // The extension of envelope document files.

@@ -11,11 +11,16 @@ constexpr int boxSyncIntervalMs = 100;
 constexpr int unmarkedAfterLoadMs = 200;
 const juce::String deletedName ("*deleted*");
 
-// A name from a saved project or the box could hold a path ("../x"); it must never reach outside the
-// preset folder.
+const juce::String modifiedMarker ("*");
+
+// A name from a saved project, the box or the save panel could hold a path ("../x"); it must never reach
+// outside the preset folder. "*" marks a changed preset, so no preset's own name may carry one.
 bool isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && !name.containsAnyOf ("/\\") && name != "." && name != "..";
+    for (auto c = name.getCharPointer(); !c.isEmpty(); ++c)
+        if (*c < 0x20 || *c == 0x7f || *c == '/' || *c == '\\' || *c == '*')
+            return false;
+    return name.removeCharacters (". ").isNotEmpty();
 }
 } // namespace
 
@@ -45,7 +50,6 @@ VarkelPresets::~VarkelPresets()
     presetName.removeListener (this);
     for (auto* parameter : listenedParameters)
         parameter->removeListener (this);
-    fileChooser.reset();
     presetBox.reset();
 }
 
@@ -153,7 +157,8 @@ juce::File VarkelPresets::getCurrentPresetFile() const
     const juce::ScopedLock lock (nameLock);
     const auto name = presetName.toString();
 
-    if (name == sourceName && sourceFile.has_value())
+    // A changed preset still stands for the file it was loaded from.
+    if ((name == sourceName || name == sourceName + modifiedMarker) && sourceFile.has_value())
         return *sourceFile;
 
     if (!isPlainFileName (name))
@@ -270,38 +275,124 @@ void VarkelPresets::addUserFilesToMenu (juce::File folder)
 }
 
 //==============================================================================
-void VarkelPresets::savePreset (juce::Component& parent)
+void VarkelPresets::savePreset (const Questions& questions)
 {
-    const auto folder = getUserPresetFolder();
-    folder.createDirectory();
+    if (questions.askForName == nullptr)
+        return;
 
-    fileChooser =
-        std::make_unique<juce::FileChooser> ("Save as", folder, "*" + presetExtension, true, false, &parent);
-
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                       juce::FileBrowserComponent::warnAboutOverwriting;
-    fileChooser->launchAsync (
-        flags,
-        [self = juce::WeakReference<VarkelPresets> (this)] (const juce::FileChooser& chooser)
+    // The current name is offered to save over; a factory name too, as the start of a new one.
+    auto proposed = getPresetName();
+    if (proposed == deletedName)
+        proposed = {};
+    questions.askForName (
+        "Save Preset", proposed.removeCharacters (modifiedMarker), "Save",
+        [self = juce::WeakReference<VarkelPresets> (this), questions] (const juce::String& name)
         {
             if (self != nullptr)
-                self->saveChosenFile (chooser.getResult());
+                self->saveUnderName (name, questions);
         });
 }
 
-void VarkelPresets::saveChosenFile (const juce::File& file)
+std::optional<juce::File> VarkelPresets::userPresetFileFor (const juce::String& typedName) const
+{
+    auto name = typedName.trim();
+    if (name.endsWithIgnoreCase (presetExtension))
+        name = name.dropLastCharacters (presetExtension.length()).trimEnd();
+
+    if (!isPlainFileName (name))
+        return std::nullopt;
+    return getUserPresetFolder().getChildFile (name + presetExtension);
+}
+
+void VarkelPresets::saveUnderName (const juce::String& typedName, const Questions& questions)
+{
+    const auto tell = [questions] (const juce::String& message, std::function<void()> afterwards)
+    {
+        if (questions.tell != nullptr)
+            questions.tell ("Save Preset", message, std::move (afterwards));
+    };
+    const auto weakThis = juce::WeakReference<VarkelPresets> (this);
+
+    const auto file = userPresetFileFor (typedName);
+    if (!file.has_value())
+    {
+        // Asked again with the same text, so that a typing mistake is mended rather than typed anew.
+        const auto message =
+            typedName.trim().isEmpty()
+                ? juce::String ("Please type a name for the preset.")
+                : "'" + typedName.trim() +
+                      "' cannot be a preset name: it must not be only dots or hold /, \\ or *.";
+        tell (message,
+              [weakThis, questions, typedName]
+              {
+                  if (weakThis != nullptr && questions.askForName != nullptr)
+                      questions.askForName ("Save Preset", typedName, "Save",
+                                            [weakThis, questions] (const juce::String& name)
+                                            {
+                                                if (weakThis != nullptr)
+                                                    weakThis->saveUnderName (name, questions);
+                                            });
+              });
+        return;
+    }
+
+    const auto name = file->getFileNameWithoutExtension();
+    const auto save = [weakThis, tell, file = *file]
+    {
+        if (weakThis != nullptr && !weakThis->saveChosenFile (file))
+            tell ("The preset could not be written to " + file.getFullPathName() + ".", nullptr);
+    };
+
+    // Only a preset file is asked about; a folder of that name makes the write fail, which is told.
+    if (!file->existsAsFile())
+    {
+        save();
+        return;
+    }
+
+    if (questions.askToConfirm != nullptr)
+        questions.askToConfirm ("Replace Preset",
+                                "A preset named '" + name + "' already exists. Do you want to replace it?",
+                                "Replace", "Cancel", save);
+}
+
+bool VarkelPresets::saveChosenFile (const juce::File& file)
 {
     if (file == juce::File())
-        return;
+        return false;
 
-    // Changes made so far are in the file; only later ones should mark the new name.
-    pendingChangeTime.store (0);
+    const auto pendingBefore = pendingChangeTime.exchange (0);
 
     // The new text replaces the old file in one step, so a failed write keeps the earlier preset intact.
-    PresetFile::write (parameters, file);
+    file.getParentDirectory().createDirectory();
+    if (!PresetFile::write (parameters, file))
+    {
+        // Nothing was saved: a change waiting to be marked still belongs to the current name.
+        if (pendingBefore != 0)
+            pendingChangeTime.store (pendingBefore);
+        return false;
+    }
 
+    // Changes made so far are in the file; only later ones mark the new name.
     populatePresets();
     setCurrentPreset (file.getFileNameWithoutExtension(), file);
+    selectUserEntry (file);
+    return true;
+}
+
+void VarkelPresets::selectUserEntry (const juce::File& file)
+{
+    if (presetBox == nullptr)
+        return;
+
+    // By the entry's ID, not its text: a user preset may share its name with a factory preset, and the box
+    // would pick the first entry of that name.
+    for (const auto& [id, entryFile] : userFiles)
+        if (entryFile == file)
+        {
+            presetBox->setSelectedId (id, juce::dontSendNotification);
+            return;
+        }
 }
 
 void VarkelPresets::deletePreset (const AskToConfirm& askToConfirm)
@@ -311,13 +402,19 @@ void VarkelPresets::deletePreset (const AskToConfirm& askToConfirm)
         return;
 
     // The file is the one the question names, even if the current preset changes while it is asked.
-    askToConfirm ("Delete Preset", "Are you sure you want to delete '" + getPresetName() + "'?", "Delete",
+    askToConfirm ("Delete Preset",
+                  "Are you sure you want to delete '" + file.getFileNameWithoutExtension() + "'?", "Delete",
                   "Cancel",
                   [self = juce::WeakReference<VarkelPresets> (this), file]
                   {
                       if (self != nullptr)
                           self->deleteConfirmed (file);
                   });
+}
+
+bool VarkelPresets::canDeleteCurrentPreset() const
+{
+    return getCurrentPresetFile().existsAsFile();
 }
 
 void VarkelPresets::deleteConfirmed (const juce::File& file)
@@ -377,8 +474,18 @@ void VarkelPresets::setPresetBox (std::shared_ptr<juce::ComboBox> box)
     startTimer (boxSyncIntervalMs);
 }
 
+void VarkelPresets::setDeleteButton (juce::Button* button)
+{
+    deleteButton = button;
+    syncPresetBox();
+}
+
 void VarkelPresets::syncPresetBox()
 {
+    // Checked on every tick too, so a file deleted or put back from outside shows as well.
+    if (deleteButton != nullptr)
+        deleteButton->setEnabled (canDeleteCurrentPreset());
+
     if (presetBox == nullptr)
         return;
 

@@ -45,27 +45,55 @@ public:
     void populatePresets();
     void addUserFilesToMenu (juce::File folder);
 
-    void savePreset (juce::Component& parent);
-    // The save dialog's completion: writes the preset to exactly the chosen file. An empty file is a
-    // cancelled dialog and changes nothing.
-    void saveChosenFile (const juce::File& file);
-
     // Asks the user a yes-or-no question (title, message, the yes button's text, the no button's text) and
     // calls `onYes` only if the answer is yes. The editor shows its own panel for it.
     using AskToConfirm = std::function<void (const juce::String& title, const juce::String& message,
                                              const juce::String& yesText, const juce::String& noText,
                                              std::function<void()> onYes)>;
 
+    // How the editor asks and tells the user things while saving, in panels of its own.
+    struct Questions
+    {
+        // Asks for a name (title, the name proposed, the confirm button's text); `onName` gets the text
+        // typed only if the user confirms.
+        std::function<void (const juce::String& title, const juce::String& proposedName,
+                            const juce::String& confirmText,
+                            std::function<void (const juce::String&)> onName)>
+            askForName;
+        AskToConfirm askToConfirm;
+        // Tells the user something (title, message); `afterwards` runs once it has been read.
+        std::function<void (const juce::String& title, const juce::String& message,
+                            std::function<void()> afterwards)>
+            tell;
+    };
+
+    // Asks for a name and saves the current parameters under it in the user preset folder.
+    void savePreset (const Questions& questions);
+    // Saves under a typed name: the extension is added where it is missing, a name that cannot be a file
+    // name is refused with a message (and asked for again), a name already taken asks before replacing.
+    void saveUnderName (const juce::String& typedName, const Questions& questions);
+    // The file in the user preset folder a typed name saves to; nothing for a name that cannot be a file
+    // name there (empty, only dots, a path separator, "*" or a control character).
+    std::optional<juce::File> userPresetFileFor (const juce::String& typedName) const;
+    // Writes the preset to exactly this file, lists and selects it and makes it the current preset. An
+    // empty file changes nothing; false, with nothing changed, when the file could not be written.
+    bool saveChosenFile (const juce::File& file);
+
     // Asks before deleting the current user preset; a preset without a file asks nothing.
     void deletePreset (const AskToConfirm& askToConfirm);
     // The confirmed deletion: removes the file, rebuilds the menu and names the state "*deleted*".
     void deleteConfirmed (const juce::File& file);
+    // Whether the current preset has a file "Bin" would delete (a user preset, changed or not).
+    bool canDeleteCurrentPreset() const;
 
     void loadPreviousPreset();
     void loadNextPreset();
 
     // The editor hands over its preset box: it is filled, shows the current name and is kept in step.
     void setPresetBox (std::shared_ptr<juce::ComboBox> box);
+    // The editor's delete button, enabled only while the current preset can be deleted. It may go away
+    // before this manager does.
+    void setDeleteButton (juce::Button* button);
 
     juce::String getPresetName() const;
     // Sets a name that comes from outside (the host's state); "Bin" then looks for it by name.
@@ -86,7 +114,6 @@ public:
     juce::PopupMenu userMenu;
     std::shared_ptr<juce::ComboBox> presetBox;
     juce::AudioProcessorValueTreeState& parameters;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     int numFactoryPresets;
     std::atomic<juce::int64> lastLoadTime{0};
 
@@ -94,6 +121,7 @@ private:
     void step (int direction);
     void markModified (juce::int64 changeTime);
     void syncPresetBox();
+    void selectUserEntry (const juce::File& file);
     void setCurrentPreset (const juce::String& name, std::optional<juce::File> source);
 
     juce::Array<juce::AudioProcessorParameter*> listenedParameters;
@@ -106,6 +134,8 @@ private:
     // Unknown (nullopt) after the host restores a name; then the user preset folder is searched by name.
     juce::String sourceName;
     std::optional<juce::File> sourceFile;
+
+    juce::Component::SafePointer<juce::Button> deleteButton;
 
     mutable juce::CriticalSection nameLock;
 

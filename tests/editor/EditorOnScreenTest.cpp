@@ -118,11 +118,15 @@ TEST_F (EditorOnScreenTest, EveryControlHasATitleAValueAndAPlaceInTheFocusOrder)
     }
 
     // Tab visits every control once, starting in the top row; a knob's editable value box is visited
-    // right after its knob.
+    // right after its knob. A control that cannot be used now is passed over: Delete, while the preset
+    // ("Init") has no file to delete.
     auto traverser = editor->createKeyboardFocusTraverser();
     const auto order = traverser->getAllComponents (editor.get());
     for (auto* component : focusable)
-        EXPECT_EQ (std::count (order.begin(), order.end(), component), 1) << component->getTitle();
+        EXPECT_EQ (std::count (order.begin(), order.end(), component), component->isEnabled() ? 1 : 0)
+            << component->getTitle();
+    EXPECT_EQ (std::count_if (focusable.begin(), focusable.end(), [] (auto* c) { return !c->isEnabled(); }),
+               1);
     for (auto* component : order)
     {
         if (std::find (focusable.begin(), focusable.end(), component) == focusable.end())

@@ -103,6 +103,42 @@ TEST_F (EditorTest, MenuEndsWithTheBuildsVersion)
     EXPECT_EQ (last.action, nullptr);
 }
 
+TEST_F (EditorTest, EnvelopeFilesOfTheFirstFormStillImportAndDrop)
+{
+    // Written before each point had an element of its own: every attribute numbered on the root element.
+    const auto file =
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Old.tvrn2env");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Envelope"
+                          " 0enabled=\"1\" 0nodeX=\"0\" 0nodeY=\"0.25\" 0curve1X=\"0.125\" 0curve1Y=\"0.5\""
+                          " 0curve2X=\"0.25\" 0curve2Y=\"0.75\" 0cType=\"2\""
+                          " 1enabled=\"1\" 1nodeX=\"0.5\" 1nodeY=\"1\" 1cType=\"0\"/>\n");
+    auto& graph = editor->getGraph();
+    const auto heights = [this]
+    {
+        std::vector<std::pair<float, float>> points;
+        for (const auto& point : EnvelopeDocument::readPoints (*processor))
+            points.emplace_back (point.x, point.y);
+        return points;
+    };
+
+    ASSERT_TRUE (editor->getEnvelopeFiles().importFrom (file));
+    const auto imported = EnvelopeDocument::readPoints (*processor);
+    ASSERT_EQ (imported.size(), 2u);
+    EXPECT_EQ (imported[0].curveType, 2);
+    EXPECT_EQ (imported[0].curve1X, 0.125f);
+    EXPECT_EQ (imported[0].curve2Y, 0.75f);
+    EXPECT_EQ (heights(), (std::vector<std::pair<float, float>>{{0.0f, 0.25f}, {0.5f, 1.0f}}));
+
+    // Dropped from the desktop over the whole graph: the two points and the closing one at the cycle's end.
+    processor->presetManager->loadPreset ("Init", false);
+    graph.setGrid (4, 4);
+    const juce::StringArray files{file.getFullPathName()};
+    graph.fileDragMove (files, 20, 5);
+    graph.filesDropped (files, 20, 5);
+    EXPECT_EQ (heights(), (std::vector<std::pair<float, float>>{{0.0f, 0.25f}, {0.5f, 1.0f}, {1.0f, 0.25f}}));
+}
+
 TEST_F (EditorTest, ExportedEnvelopeImportsAndDropsBackUnchanged)
 {
     processor->prepareToPlay (48000.0, 512);

@@ -192,10 +192,10 @@ TEST_F (SliderAutomationTest, LayoutFollowsTheControlsSize)
     EXPECT_EQ (modulation.getName(), "mod");
     EXPECT_EQ (modulation.getTextBoxPosition(), juce::Slider::NoTextBox);
 
-    // A full-scale drag of the depth slider is 160 pixels, the bar's width: 40 pixels right from the
-    // middle take the depth from 0 to a quarter of its 200-wide range, +50.
+    // A drag across the depth bar's width, 160 pixels, takes the depth from the middle to an end: 40 pixels
+    // right from the middle take it from 0 to a quarter of the way to 100, +25.
     dragHorizontally (modulation, 40.0f);
-    EXPECT_FLOAT_EQ (plain (id::ampMod), 50.0f);
+    EXPECT_FLOAT_EQ (plain (id::ampMod), 25.0f);
     EXPECT_NEAR (control.getView().getEndProportion(), 1.0f, 1e-6f); // amp 100 stays at the top
 }
 
@@ -379,4 +379,101 @@ TEST_F (SliderAutomationTest, ScreenReadersGetNamedSlidersInFocusOrder)
     EXPECT_EQ (knob.getTitle(), "RESONANCE");
     EXPECT_EQ (modulation.getTitle(), "RESONANCE modulation");
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "10%");
+}
+
+TEST_F (SliderAutomationTest, DragsCoverTheRangeOverTheirSensitivityAndATenthOfItWithShift)
+{
+    // About the size the window gives a control at its default size.
+    SliderAutomation control (tree(), "AMP", id::amp, "%", true);
+    control.setSize (78, 114);
+    auto& bar = control.getModulationSlider();
+    auto& knob = control.getKnob();
+    const auto barWidth = (float)bar.getWidth();
+    ASSERT_GT (barWidth, 50.0f);
+
+    const juce::ModifierKeys plainDrag (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys shiftDrag (juce::ModifierKeys::leftButtonModifier |
+                                        juce::ModifierKeys::shiftModifier);
+
+    struct Step
+    {
+        juce::Point<float> offset;
+        juce::ModifierKeys modifiers;
+    };
+    struct Case
+    {
+        const char* what;
+        bool onBar;
+        float start;
+        std::vector<Step> steps;
+        float expected, tolerance;
+    };
+    // A drag across the bar's width takes the depth from its middle to an end (0 to 100, the bar's filled
+    // part growing at half the mouse's speed), the knob runs 0..100 across 250 pixels; right and up both
+    // raise a value, and with shift a drag moves it a tenth as far.
+    const Case cases[] = {
+        {"bar, its width", true, 0.0f, {{{barWidth, 0.0f}, plainDrag}}, 100.0f, 4.0f},
+        {"bar, twice its width", true, -100.0f, {{{2.0f * barWidth, 0.0f}, plainDrag}}, 100.0f, 4.0f},
+        {"bar, half its width left", true, 0.0f, {{{-barWidth / 2.0f, 0.0f}, plainDrag}}, -50.0f, 4.0f},
+        {"bar, 30 pixels", true, 0.0f, {{{30.0f, 0.0f}, plainDrag}}, 100.0f * 30.0f / barWidth, 4.0f},
+        {"bar, its width with shift", true, 0.0f, {{{barWidth, 0.0f}, shiftDrag}}, 10.0f, 2.0f},
+        {"bar, shift let go half way",
+         true,
+         0.0f,
+         {{{barWidth / 2.0f, 0.0f}, shiftDrag}, {{barWidth / 2.0f, 0.0f}, plainDrag}},
+         55.0f,
+         4.0f},
+        {"bar, beyond its end and back",
+         true,
+         0.0f,
+         {{{3.0f * barWidth, 0.0f}, plainDrag}, {{-barWidth / 4.0f, 0.0f}, plainDrag}},
+         75.0f,
+         4.0f},
+        {"knob, 250 pixels right", false, 0.0f, {{{250.0f, 0.0f}, plainDrag}}, 100.0f, 1.0f},
+        {"knob, 100 pixels up", false, 0.0f, {{{0.0f, -100.0f}, plainDrag}}, 40.0f, 1.0f},
+        {"knob, 250 pixels with shift", false, 0.0f, {{{250.0f, 0.0f}, shiftDrag}}, 10.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& slider = c.onBar ? bar : knob;
+        const auto* parameter = c.onBar ? id::ampMod : id::amp;
+        set (parameter, c.start);
+
+        // Pressed in the middle and moved at most 3 pixels at a time, as a hand does.
+        const auto down = slider.getLocalBounds().getCentre().toFloat();
+        auto position = down;
+        slider.mouseDown (testing_support::mouseWith (slider, c.steps.front().modifiers, position, down));
+        for (const auto& step : c.steps)
+        {
+            const auto moves = (int)std::ceil (step.offset.getDistanceFromOrigin() / 3.0f);
+            for (int i = 0; i < moves; ++i)
+            {
+                position += step.offset / (float)moves;
+                slider.mouseDrag (testing_support::mouseWith (slider, step.modifiers, position, down));
+            }
+        }
+        slider.mouseUp (testing_support::mouseWith (slider, c.steps.back().modifiers, position, down));
+        EXPECT_NEAR (plain (parameter), c.expected, c.tolerance);
+    }
+}
+
+TEST_F (SliderAutomationTest, DoubleClickReturnsKnobAndBarToTheirDefaults)
+{
+    SliderAutomation control (tree(), "CUTOFF", id::cut, "Hz", true);
+    control.setSize (78, 114);
+    set (id::cut, 500.0f);
+    set (id::cutMod, 73.0f);
+
+    for (auto* slider : {&control.getKnob(), &control.getModulationSlider()})
+    {
+        const auto centre = slider->getLocalBounds().getCentre().toFloat();
+        slider->mouseDown (testing_support::mouseAt (*slider, centre, centre, 1));
+        slider->mouseUp (testing_support::mouseAt (*slider, centre, centre, 1));
+        slider->mouseDown (testing_support::mouseAt (*slider, centre, centre, 2));
+        slider->mouseDoubleClick (testing_support::mouseAt (*slider, centre, centre, 2));
+        slider->mouseUp (testing_support::mouseAt (*slider, centre, centre, 2));
+    }
+    EXPECT_FLOAT_EQ (plain (id::cut), 15000.0f);
+    EXPECT_FLOAT_EQ (plain (id::cutMod), 0.0f);
 }

@@ -26,6 +26,24 @@ void expectSameValues (const std::vector<PointValues>& actual, const std::vector
     }
 }
 
+// What a strict XML parser (python's, the one most scripts would use) makes of a file: "count N" for a
+// well-formed document with N "Point" elements under its root, or its complaint.
+juce::String strictlyParsed (const juce::File& file)
+{
+    const char* script = "import sys, xml.etree.ElementTree as tree\n"
+                         "try:\n"
+                         "    root = tree.parse(sys.argv[1]).getroot()\n"
+                         "    print('count', len(root.findall('Point')))\n"
+                         "except tree.ParseError as error:\n"
+                         "    print('refused:', error)\n";
+    juce::ChildProcess python;
+    if (!python.start (juce::StringArray{"python3", "-c", script, file.getFullPathName()}))
+        return "python3 did not start";
+    const auto output = python.readAllProcessOutput().trim();
+    python.waitForProcessToFinish (10000);
+    return output;
+}
+
 // A fresh folder per test for the file cases.
 struct ScratchFolder
 {
@@ -77,8 +95,8 @@ TEST (EnvelopeDocument, WrittenDocumentReadsBackExactlyWithEnabledPointsFirst)
     // The disabled point is written after the enabled ones, and the reader takes only those.
     expectSameValues (EnvelopeDocument::parse (written).value_or (std::vector<PointValues>{}),
                       {points[0], points[2], points[3]});
-    EXPECT_TRUE (written.contains ("3enabled=\"0\"")) << written;
-    EXPECT_TRUE (written.contains ("1nodeX=\"0.33333334\"")) << written;
+    EXPECT_TRUE (written.contains ("<Point index=\"3\" enabled=\"0\" x=\"0.25\"")) << written;
+    EXPECT_TRUE (written.contains ("<Point index=\"1\" enabled=\"1\" x=\"0.33333334\"")) << written;
 
     // No more than the graph holds.
     std::vector<PointValues> many (130, PointValues{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, true, 1});
@@ -105,6 +123,83 @@ TEST (EnvelopeDocument, WritesFilesWholeOrNotAtAll)
     EXPECT_FALSE (EnvelopeDocument::writeToFile (points, scratch.folder.getChildFile ("missing/shape.xml")));
     EXPECT_FALSE (EnvelopeDocument::writeToFile (points, scratch.folder));
     EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+}
+
+TEST (EnvelopeDocument, WrittenFileIsWellFormedXmlWithAnElementPerPoint)
+{
+    ScratchFolder scratch;
+    const std::vector<PointValues> points{{0.0f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, true, 1},
+                                          {0.5f, 0.75f, 0.6f, 0.7f, 0.8f, 0.9f, true, 2},
+                                          {0.9f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, false, 0}};
+    const auto file = scratch.folder.getChildFile ("shape.tvrn2env");
+    ASSERT_TRUE (EnvelopeDocument::writeToFile (points, file));
+    EXPECT_EQ (strictlyParsed (file), "count 3");
+
+    // The check itself refuses the first form, which numbered the root's attributes.
+    const auto firstForm = scratch.folder.getChildFile ("first.tvrn2env");
+    firstForm.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Envelope\n"
+                               "    0enabled=\"1\" 0nodeX=\"0\" 0nodeY=\"0.5\"/>\n");
+    EXPECT_TRUE (strictlyParsed (firstForm).startsWith ("refused:")) << strictlyParsed (firstForm);
+    // Both forms read the same.
+    PointValues level;
+    level.x = 0.0f;
+    level.y = 0.5f;
+    level.enabled = true;
+    expectSameValues (EnvelopeDocument::read (firstForm).value_or (std::vector<PointValues>{}), {level});
+}
+
+TEST (EnvelopeDocument, PointElementsTakeDefaultsAndOnlyTheEnabledCountIsRead)
+{
+    // Two points are enabled, so points 0 and 1 are read whatever their own flags say; point 2's junk is
+    // never looked at. Attributes of the first form on a point element mean nothing, any root tag will do,
+    // and a point without an index is the one its place makes it.
+    const auto points = EnvelopeDocument::parse ("<SomethingElse 2nodeX=\"0.3\">"
+                                                 "<Point enabled=\"true\" y=\" 0.5 \" 0nodeY=\"0.25\"/>"
+                                                 "<Point index=\"1\" x=\"0.75\" curveType=\"1.9\"/>"
+                                                 "<Point index=\"7\" enabled=\"1\"/>"
+                                                 "<Point index=\"2\" x=\"junk\" curveType=\"7\"/>"
+                                                 "<Other index=\"1\" x=\"0.1\"/>"
+                                                 "</SomethingElse>");
+
+    PointValues first, second;
+    first.y = 0.5f;
+    first.enabled = second.enabled = true;
+    second.x = 0.75f;
+    second.curveType = 1;
+    expectSameValues (points.value_or (std::vector<PointValues>{}), {first, second});
+
+    // Points the document leaves out take the defaults.
+    PointValues absent;
+    absent.enabled = true;
+    expectSameValues (EnvelopeDocument::parse ("<E><Point index=\"3\" enabled=\"1\"/>"
+                                               "<Point index=\"4\" enabled=\"1\" y=\"0\"/></E>")
+                          .value_or (std::vector<PointValues>{}),
+                      {absent, absent});
+}
+
+TEST (EnvelopeDocument, PointElementsThatCannotBeTrustedGiveNothing)
+{
+    const auto withPoint = [] (const juce::String& element)
+    { return "<Envelope><Point index=\"0\" enabled=\"1\" x=\"0\"/>" + element + "</Envelope>"; };
+
+    const std::pair<const char*, juce::String> texts[] = {
+        {"index twice", withPoint ("<Point index=\"0\" enabled=\"1\"/>")},
+        {"a place taken by an index", "<E><Point index=\"1\" enabled=\"1\"/><Point enabled=\"1\"/></E>"},
+        {"index 100", withPoint ("<Point index=\"100\" enabled=\"1\"/>")},
+        {"negative index", withPoint ("<Point index=\"-1\"/>")},
+        {"fractional index", withPoint ("<Point index=\"1.5\"/>")},
+        {"index not a number", withPoint ("<Point index=\"one\"/>")},
+        {"empty index", withPoint ("<Point index=\"\"/>")},
+        {"a hundred and first point",
+         "<E>" + juce::String::repeatedString ("<Point/>", 100) + "<Point enabled=\"1\"/></E>"},
+        {"no enabled point", "<E><Point index=\"0\" enabled=\"0\"/></E>"},
+        {"coordinate above 1", withPoint ("<Point index=\"1\" enabled=\"1\" y=\"1.5\"/>")},
+        {"coordinate not a number", withPoint ("<Point index=\"1\" enabled=\"1\" curve2Y=\"0.5x\"/>")},
+        {"type 3", withPoint ("<Point index=\"1\" enabled=\"1\" curveType=\"3\"/>")},
+        {"cut off", "<Envelope><Point index=\"0\" enabled=\"1\" x=\"0"},
+    };
+    for (const auto& [name, text] : texts)
+        EXPECT_FALSE (EnvelopeDocument::parse (text).has_value()) << name << ": " << text;
 }
 
 TEST (EnvelopeDocument, AbsentAttributesTakeDefaultsAndOnlyTheEnabledCountIsRead)

@@ -85,15 +85,16 @@ bool holdsSettings (const juce::File& file, int version)
 
 bool holdsEnvelope (const juce::File& file, int version)
 {
-    const auto xml = wholeXml (file, "/>\n");
-    if (xml == nullptr || !xml->hasTagName ("Envelope"))
+    const auto xml = wholeXml (file, "</Envelope>\n");
+    if (xml == nullptr || !xml->hasTagName ("Envelope") || xml->getNumChildElements() != envelopePoints)
         return false;
 
     for (int point = 0; point < envelopePoints; ++point)
     {
-        const auto prefix = juce::String (point);
-        const auto y = exactFloat (xml->getStringAttribute (prefix + "nodeY"));
-        if (xml->getStringAttribute (prefix + "enabled") != "1" || y != envelopeY (version, point))
+        const auto* element = xml->getChildElement (point);
+        const auto y = exactFloat (element->getStringAttribute ("y"));
+        if (!element->hasTagName ("Point") || element->getStringAttribute ("index") != juce::String (point) ||
+            element->getStringAttribute ("enabled") != "1" || y != envelopeY (version, point))
             return false;
     }
     return true;

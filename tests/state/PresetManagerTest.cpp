@@ -42,6 +42,59 @@ std::vector<MenuEntry> entriesOf (juce::ComboBox& box)
     return entries;
 }
 
+// Stands in for the editor's panels while saving: records what is asked and told, and answers later.
+struct RecordedQuestions
+{
+    struct Asked
+    {
+        juce::String title, text, confirmText;
+        std::function<void (const juce::String&)> onName;
+    };
+    struct Confirm
+    {
+        juce::String title, message, yesText, noText;
+        std::function<void()> onYes;
+    };
+    struct Told
+    {
+        juce::String title, message;
+        std::function<void()> afterwards;
+    };
+
+    std::vector<Asked> names;
+    std::vector<Confirm> confirms;
+    std::vector<Told> told;
+
+    VarkelPresets::Questions questions()
+    {
+        VarkelPresets::Questions q;
+        q.askForName = [this] (const juce::String& title, const juce::String& text,
+                               const juce::String& confirm, std::function<void (const juce::String&)> onName)
+        {
+            names.push_back ({title, text, confirm, std::move (onName)});
+        };
+        q.askToConfirm = [this] (const juce::String& title, const juce::String& message,
+                                 const juce::String& yes, const juce::String& no, std::function<void()> onYes)
+        {
+            confirms.push_back ({title, message, yes, no, std::move (onYes)});
+        };
+        q.tell = [this] (const juce::String& title, const juce::String& message,
+                         std::function<void()> afterwards) {
+            told.push_back ({title, message, std::move (afterwards)});
+        };
+        return q;
+    }
+};
+
+// Every file under a folder, by path relative to it.
+std::set<juce::String> filesUnder (const juce::File& folder)
+{
+    std::set<juce::String> paths;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        paths.insert (entry.getFile().getRelativePathFrom (folder));
+    return paths;
+}
+
 class PresetManagerTest : public UserFoldersTest
 {
 protected:
@@ -290,4 +343,220 @@ TEST_F (PresetManagerTest, UserPresetNamedInitLoadsItsFileButStepsAsTheFactoryIn
 
     presets().loadNextPreset();
     EXPECT_EQ (presets().getPresetName(), "2 Bar Riser +");
+}
+
+TEST_F (PresetManagerTest, SavingUnderATypedNameWritesAPresetFileThatIsListedAndSelected)
+{
+    presets().setPresetBox (box);
+    RecordedQuestions recorded;
+
+    struct Case
+    {
+        const char* typed;
+        const char* fileName;
+    };
+    // "Init" is also a factory name: the box must still select the new user entry, not the factory one.
+    const Case cases[] = {{"My Gate", "My Gate.tvrn2preset"},
+                          {"My Gate 2.tvrn2preset", "My Gate 2.tvrn2preset"},
+                          {"  Spaced Out  ", "Spaced Out.tvrn2preset"},
+                          {"Loud.TVRN2PRESET", "Loud.tvrn2preset"},
+                          {"Init", "Init.tvrn2preset"},
+                          {"a.b", "a.b.tvrn2preset"}};
+    float cutoff = 100.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        presets().loadPreset ("Laser Shots", false);
+        setPlainValue (*processor, "cut", cutoff += 10.0f);
+
+        presets().saveUnderName (c.typed, recorded.questions());
+        const auto file = folders.userPresetFolder().getChildFile (c.fileName);
+        ASSERT_TRUE (file.existsAsFile());
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_EQ (presets().getPresetName(), name);
+        EXPECT_EQ (box->getText(), name);
+        EXPECT_GT (box->getSelectedId(), 22) << "the user entry is selected";
+
+        bool listed = false;
+        for (const auto& entry : entriesOf (*box))
+            listed = listed || (entry.path == "User/" + name && entry.id == box->getSelectedId());
+        EXPECT_TRUE (listed);
+
+        HalvexAudioProcessor other;
+        other.presetManager->loadPreset (name, true);
+        EXPECT_FLOAT_EQ (plainValue (other, "cut"), cutoff);
+    }
+    EXPECT_TRUE (recorded.confirms.empty());
+    EXPECT_TRUE (recorded.told.empty());
+    EXPECT_EQ (filesUnder (folders.userPresetFolder()).size(), std::size (cases));
+}
+
+TEST_F (PresetManagerTest, SavingAsksForANameProposingTheCurrentOne)
+{
+    RecordedQuestions recorded;
+    const std::pair<juce::String, juce::String> cases[] = {
+        {"Laser Shots*", "Laser Shots"}, {"Mine", "Mine"}, {"*deleted*", ""}};
+    for (const auto& [current, proposed] : cases)
+    {
+        presets().setPresetName (current);
+        presets().savePreset (recorded.questions());
+        ASSERT_FALSE (recorded.names.empty());
+        EXPECT_EQ (recorded.names.back().title, "Save Preset");
+        EXPECT_EQ (recorded.names.back().text, proposed) << current;
+        EXPECT_EQ (recorded.names.back().confirmText, "Save");
+    }
+
+    // Confirming the name saves under it; not confirming leaves no file.
+    recorded.names.back().onName ("Fresh");
+    EXPECT_TRUE (folders.userPresetFolder().getChildFile ("Fresh.tvrn2preset").existsAsFile());
+    EXPECT_EQ (presets().getPresetName(), "Fresh");
+    EXPECT_EQ (
+        filesUnder (folders.home()).count ("Documents/Varkel Audio/Tovrin 2/User Presets/Fresh.tvrn2preset"),
+        1u);
+}
+
+TEST_F (PresetManagerTest, SavingRefusesNamesThatCannotBeFileNamesAndAsksAgain)
+{
+    presets().setPresetBox (box);
+    presets().loadPreset ("Laser Shots", false);
+    folders.userPresetFolder().createDirectory();
+    const auto before = filesUnder (folders.home());
+
+    const char* names[] = {
+        "",    "   ",      ".",    "..",    "...",       ". .",        "../outside", "../../../escape",
+        "a/b", "/tmp/abs", "a\\b", "Gate*", "tab\there", "line\nbreak"};
+    for (const auto* typed : names)
+    {
+        SCOPED_TRACE (juce::String ("'") + typed + "'");
+        RecordedQuestions recorded;
+        presets().saveUnderName (typed, recorded.questions());
+
+        EXPECT_EQ (filesUnder (folders.home()), before) << "nothing written anywhere";
+        EXPECT_FALSE (presets().userPresetFileFor (typed).has_value());
+        EXPECT_EQ (presets().getPresetName(), "Laser Shots");
+        ASSERT_EQ (recorded.told.size(), 1u);
+        EXPECT_EQ (recorded.told[0].title, "Save Preset");
+        EXPECT_TRUE (recorded.confirms.empty());
+
+        // Once the message is read, the name is asked for again with the same text to mend.
+        ASSERT_TRUE (recorded.names.empty());
+        recorded.told[0].afterwards();
+        ASSERT_EQ (recorded.names.size(), 1u);
+        EXPECT_EQ (recorded.names[0].text, typed);
+        recorded.names[0].onName ("Mended");
+        EXPECT_EQ (presets().getPresetName(), "Mended");
+        folders.userPresetFolder().getChildFile ("Mended.tvrn2preset").deleteFile();
+        presets().loadPreset ("Laser Shots", false);
+    }
+
+    // An empty name asks for one; the others say what a name must not be.
+    RecordedQuestions recorded;
+    presets().saveUnderName ("", recorded.questions());
+    presets().saveUnderName ("a/b", recorded.questions());
+    EXPECT_EQ (recorded.told[0].message, "Please type a name for the preset.");
+    EXPECT_TRUE (recorded.told[1].message.startsWith ("'a/b' cannot be a preset name"))
+        << recorded.told[1].message;
+}
+
+TEST_F (PresetManagerTest, SavingOverATakenNameAsksBeforeReplacingIt)
+{
+    const auto mine = folders.userPresetFolder().getChildFile ("Mine.tvrn2preset");
+    writeUserPreset (mine, 500);
+    presets().setPresetBox (box);
+    presets().loadPreset ("Laser Shots", false);
+    setPlainValue (*processor, "cut", 321.0f);
+
+    RecordedQuestions recorded;
+    presets().saveUnderName ("Mine.tvrn2preset", recorded.questions());
+    ASSERT_EQ (recorded.confirms.size(), 1u);
+    EXPECT_EQ (recorded.confirms[0].title, "Replace Preset");
+    EXPECT_EQ (recorded.confirms[0].message,
+               "A preset named 'Mine' already exists. Do you want to replace it?");
+    EXPECT_EQ (recorded.confirms[0].yesText, "Replace");
+    EXPECT_EQ (recorded.confirms[0].noText, "Cancel");
+
+    // Until the answer is yes the old preset stays, and the name too.
+    const auto load = [] (const juce::File& file)
+    {
+        HalvexAudioProcessor other;
+        other.presetManager->loadPresetFile (file);
+        return plainValue (other, "cut");
+    };
+    EXPECT_FLOAT_EQ (load (mine), 500.0f);
+    EXPECT_EQ (presets().getPresetName(), "Laser Shots");
+
+    recorded.confirms[0].onYes();
+    EXPECT_FLOAT_EQ (load (mine), 321.0f);
+    EXPECT_EQ (presets().getPresetName(), "Mine");
+    EXPECT_EQ (box->getText(), "Mine");
+    EXPECT_TRUE (recorded.told.empty());
+
+    // A folder of that name cannot be replaced by a preset: asking would only lead to a failed write.
+    folders.userPresetFolder().getChildFile ("Folder.tvrn2preset").createDirectory();
+    presets().saveUnderName ("Folder", recorded.questions());
+    EXPECT_EQ (recorded.confirms.size(), 1u);
+    ASSERT_EQ (recorded.told.size(), 1u);
+    EXPECT_TRUE (recorded.told[0].message.startsWith ("The preset could not be written"))
+        << recorded.told[0].message;
+}
+
+TEST_F (PresetManagerTest, AFailedSaveSaysSoAndKeepsTheCurrentName)
+{
+    presets().setPresetBox (box);
+    presets().loadPreset ("Laser Shots", false);
+    folders.userPresetFolder().createDirectory();
+    const auto before = filesUnder (folders.home());
+
+    // Longer than any file name may be: the write fails whoever runs the test.
+    RecordedQuestions recorded;
+    presets().saveUnderName (juce::String::repeatedString ("n", 300), recorded.questions());
+    ASSERT_EQ (recorded.told.size(), 1u);
+    EXPECT_TRUE (recorded.told[0].message.startsWith ("The preset could not be written"))
+        << recorded.told[0].message;
+    EXPECT_EQ (presets().getPresetName(), "Laser Shots");
+    EXPECT_EQ (filesUnder (folders.home()), before);
+}
+
+TEST_F (PresetManagerTest, OnlyAPresetWithAFileCanBeDeleted)
+{
+    const auto mine = folders.userPresetFolder().getChildFile ("Mine.tvrn2preset");
+    writeUserPreset (mine, 500);
+    juce::TextButton bin;
+    presets().setDeleteButton (&bin);
+    EXPECT_FALSE (bin.isEnabled()) << "Init";
+
+    RecordedQuestions recorded;
+    const auto expectDeletable = [&] (bool deletable, const char* what)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (presets().canDeleteCurrentPreset(), deletable);
+        runMessageLoop (150);
+        EXPECT_EQ (bin.isEnabled(), deletable);
+        const auto asked = recorded.confirms.size();
+        presets().deletePreset (recorded.questions().askToConfirm);
+        EXPECT_EQ (recorded.confirms.size(), asked + (deletable ? 1u : 0u));
+    };
+
+    presets().loadPreset ("Laser Shots", false);
+    expectDeletable (false, "a factory preset");
+    presets().loadPreset ("Mine", true);
+    expectDeletable (true, "a user preset");
+    // Changed since it was loaded, it is still the preset of that file.
+    runMessageLoop (250);
+    setPlainValue (*processor, "cut", 1234.0f);
+    ASSERT_EQ (presets().getPresetName(), "Mine*");
+    expectDeletable (true, "a changed user preset");
+    EXPECT_EQ (recorded.confirms.back().message, "Are you sure you want to delete 'Mine'?");
+    presets().loadPreset ("Laser Shots", false);
+    runMessageLoop (250);
+    setPlainValue (*processor, "cut", 1234.0f);
+    ASSERT_EQ (presets().getPresetName(), "Laser Shots*");
+    expectDeletable (false, "a changed factory preset");
+
+    // Deleting it from outside shows too.
+    presets().loadPreset ("Mine", true);
+    runMessageLoop (150);
+    ASSERT_TRUE (bin.isEnabled());
+    mine.deleteFile();
+    expectDeletable (false, "a user preset whose file is gone");
 }

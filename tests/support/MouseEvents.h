@@ -4,15 +4,15 @@
 
 namespace testing_support
 {
-// A synthetic left-button mouse event on a component, in its own coordinates, as the mouse source would
-// deliver it: pressed at `downAt`, now at `position`.
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
-                                 juce::Point<float> downAt, int clicks = 1,
-                                 juce::Time when = juce::Time::getCurrentTime())
+// A synthetic mouse event on a component, in its own coordinates, as the mouse source would deliver it
+// with the given buttons and keys held: pressed at `downAt`, now at `position`.
+inline juce::MouseEvent mouseWith (juce::Component& component, juce::ModifierKeys modifiers,
+                                   juce::Point<float> position, juce::Point<float> downAt, int clicks = 1,
+                                   juce::Time when = juce::Time::getCurrentTime())
 {
     return {juce::Desktop::getInstance().getMainMouseSource(),
             position,
-            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+            modifiers,
             juce::MouseInputSource::defaultPressure,
             juce::MouseInputSource::defaultOrientation,
             juce::MouseInputSource::defaultRotation,
@@ -25,5 +25,14 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
             when,
             clicks,
             position != downAt};
+}
+
+// The same with the left button alone.
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
+                                 juce::Point<float> downAt, int clicks = 1,
+                                 juce::Time when = juce::Time::getCurrentTime())
+{
+    return mouseWith (component, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), position,
+                      downAt, clicks, when);
 }
 } // namespace testing_support

@@ -63,31 +63,43 @@ TEST (RenderEnvelope, EnvelopeDocumentReplacesTheWholeDrawingAfterTheSettings)
     constexpr double rate = 48000.0;
     constexpr int length = 30000;
     writeWav (folder.file ("dc.wav"), constantSignal ({0.5f}, length), rate);
-    // The hand-built points again, as a document; curve handles left at their defaults.
-    folder.file ("shape.xml")
-        .replaceWithText ("<Shape 0enabled=\"1\" 0nodeX=\"0\" 0nodeY=\"0.2\""
-                          " 1enabled=\"1\" 1nodeX=\"0.5\" 1nodeY=\"1\""
-                          " 2enabled=\"1\" 2nodeX=\"0.75\" 2nodeY=\"0.4\"/>");
-
-    // The settings move point 1 and add a fourth point; the document, applied after them, replaces both.
-    auto arguments = juce::StringArray{folder.path ("dc.wav"), folder.path ("out.wav")};
-    arguments.addArray (handBuiltEnvelope);
-    arguments.addArray ({"--set", "1nodeY=0.3", "--set", "3en=1", "--set", "3nodeX=0.9", "--set", "3nodeY=0",
-                         "--envelope-in", folder.path ("shape.xml"), "--save-preset",
-                         folder.path ("saved.tvrn2preset")});
-    const auto result = runTool (arguments);
-    ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto envelope = EngineModel::envelope (handBuiltPoints, 24000, rate, length);
     const auto factors = EngineModel::outputFactors (envelope, rate, 0, 100, 100);
     Channels expected (1, std::vector<float> (length));
     for (size_t n = 0; n < (size_t)length; ++n)
         expected[0][n] = (float)(0.5 * factors[n]);
-    expectSamples (readWav (folder.file ("out.wav")), expected, 4.0e-6f);
 
-    const auto preset = folder.file ("saved.tvrn2preset").loadFileAsString();
-    EXPECT_TRUE (preset.contains ("<PARAM id=\"1nodeY\" value=\"1.0\"/>")) << preset;
-    EXPECT_TRUE (preset.contains ("<PARAM id=\"2nodeX\" value=\"0.75\"/>")) << preset;
+    // The hand-built points again, as a document of either form; curve handles left at their defaults.
+    const std::pair<const char*, const char*> documents[] = {
+        {"an element per point", "<Shape><Point index=\"0\" enabled=\"1\" x=\"0\" y=\"0.2\"/>"
+                                 "<Point index=\"1\" enabled=\"1\" x=\"0.5\" y=\"1\"/>"
+                                 "<Point index=\"2\" enabled=\"1\" x=\"0.75\" y=\"0.4\"/></Shape>"},
+        {"the first form", "<Shape 0enabled=\"1\" 0nodeX=\"0\" 0nodeY=\"0.2\""
+                           " 1enabled=\"1\" 1nodeX=\"0.5\" 1nodeY=\"1\""
+                           " 2enabled=\"1\" 2nodeX=\"0.75\" 2nodeY=\"0.4\"/>"},
+    };
+    for (const auto& [form, document] : documents)
+    {
+        SCOPED_TRACE (form);
+        folder.file ("shape.xml").replaceWithText (document);
+
+        // The settings move point 1 and add a fourth point; the document, applied after them, replaces both.
+        auto arguments = juce::StringArray{folder.path ("dc.wav"), folder.path ("out.wav")};
+        arguments.addArray (handBuiltEnvelope);
+        arguments.addArray ({"--set", "1nodeY=0.3", "--set", "3en=1", "--set", "3nodeX=0.9", "--set",
+                             "3nodeY=0", "--envelope-in", folder.path ("shape.xml"), "--save-preset",
+                             folder.path ("saved.tvrn2preset")});
+        const auto result = runTool (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        expectSamples (readWav (folder.file ("out.wav")), expected, 4.0e-6f);
+
+        const auto preset = folder.file ("saved.tvrn2preset").loadFileAsString();
+        EXPECT_TRUE (preset.contains ("<PARAM id=\"1nodeY\" value=\"1.0\"/>")) << preset;
+        EXPECT_TRUE (preset.contains ("<PARAM id=\"2nodeX\" value=\"0.75\"/>")) << preset;
+        EXPECT_TRUE (preset.contains ("<PARAM id=\"3en\" value=\"0.0\"/>")) << preset;
+    }
 }
 
 TEST (RenderEnvelope, FactoryPresetShapesAConstantMonoInputSampleBySample)

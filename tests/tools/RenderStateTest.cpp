@@ -85,3 +85,23 @@ TEST (RenderState, SavedPresetLoadsBackToTheSameSound)
     EXPECT_EQ (readWav (folder.file ("from-file.wav")), expected);
     EXPECT_NE (readWav (folder.file ("factory.wav")), expected);
 }
+
+TEST (RenderState, ChoicesAreSetByTheirNamesAsTheValueBoxesReadThem)
+{
+    ScratchFolder folder;
+    // Index 3 "HPF", index 8 "1/4 T", index 2 "Retrigger": written as a person might, in any case and
+    // spacing.
+    const auto result = runTool ({"--save-preset", folder.path ("p.tvrn2preset"), "--set", "mode=hpf",
+                                  "--set", "sync=1/4t", "--set", "midi=retrigger"});
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto preset = folder.file ("p.tvrn2preset").loadFileAsString();
+    EXPECT_TRUE (preset.contains ("<PARAM id=\"mode\" value=\"3.0\"/>")) << preset;
+    EXPECT_TRUE (preset.contains ("<PARAM id=\"sync\" value=\"8.0\"/>")) << preset;
+    EXPECT_TRUE (preset.contains ("<PARAM id=\"midi\" value=\"2.0\"/>")) << preset;
+
+    // A name that is no choice is still a mistake on the command line.
+    const auto wrong = runTool ({"--save-preset", folder.path ("q.tvrn2preset"), "--set", "sync=1/3"});
+    EXPECT_EQ (wrong.exitCode, 2) << wrong.output;
+    EXPECT_TRUE (wrong.output.contains ("'1/3' is not a number or one of 1/32 T")) << wrong.output;
+    EXPECT_FALSE (folder.file ("q.tvrn2preset").exists());
+}

@@ -316,7 +316,9 @@ Options:
   --set ID=VALUE           set one parameter in its own units, after --preset (repeatable),
                            e.g. --set cut=500 --set 3nodeY=0.25 --set 1cType=2 --set sync=10
   --envelope-in FILE       replace the whole envelope, after --preset/--set, by the points of an
-                           envelope document (XML: 0enabled="1" 0nodeX="0" 0nodeY="0.5" ...)
+                           envelope document (XML, one element per point:
+                           <Point index="0" enabled="1" x="0" y="0.5" .../>; the older form with
+                           0enabled="1" 0nodeX="0" 0nodeY="0.5" ... on the root is read too)
   --bpm BPM                host tempo (default 120)
   --stopped                report a stopped transport (default: playing from the start)
   --block N                block size in samples (default 512)

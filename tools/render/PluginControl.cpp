@@ -8,6 +8,7 @@
 #include "graph/EnvelopeDocument.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFile.h"
+#include "state/ValueText.h"
 #include "state/VarkelPresets.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ float plainValue (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
-// Accepts a number, and for convenience a choice's own text ("LPF", "1/4") or a switch's on/off.
+// Accepts a number, and for convenience a choice's own text ("LPF", "1/4", read as the plug-in's value boxes
+// read it: "lpf" and "1/4 t" too) or a switch's on/off.
 bool parseSettingValue (const juce::RangedAudioParameter& parameter, const juce::String& text, double& value)
 {
     if (parseNumber (text, value))
@@ -38,9 +40,9 @@ bool parseSettingValue (const juce::RangedAudioParameter& parameter, const juce:
 
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
     {
-        const auto index = choice->choices.indexOf (text);
-        value = index;
-        return index >= 0;
+        const auto index = ValueText::parse (text, {}, choice->choices);
+        value = index.value_or (-1.0);
+        return index.has_value();
     }
 
     if (parameter.isBoolean())
