@@ -116,6 +116,8 @@ void HalvexAudioProcessorEditor::addGraph()
 {
     graph = std::make_shared<Graph> (audioProcessor, valueTreeState);
     addAndMakeVisible (*graph);
+    graph->setMessageHandler ([this] (const juce::String& title, const juce::String& message)
+                              { MessageWindow::show (*this, title, message, "OK", {}, nullptr); });
 
     // The tool toolbar shows inside the settings menu, not in the window itself.
     graphTools = std::make_unique<GraphTools> (audioProcessor, *graph, toolToolbar);

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/MessageWindow.h"
 #include "graph/GraphFixture.h"
 #include "graph/GraphMenuToolbar.h"
 #include "state/SettingsStore.h"
@@ -144,4 +145,27 @@ TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
     EXPECT_TRUE (testing_support::runMessageLoopUntil ([this] { return processor->levelViewOpen.load(); }));
     editor.reset();
     EXPECT_FALSE (processor->levelViewOpen.load());
+}
+
+TEST_F (EditorTest, RepeatButtonExplainsInTheWindowWhyALongEnvelopeStaysAsItIs)
+{
+    processor->prepareToPlay (48000.0, 512);
+    std::vector<PointEditing::Point> envelope;
+    for (int i = 0; i < 61; ++i)
+        envelope.push_back ({1, (float)i / 61.0f, 0.5f});
+    PointEditing::setPoints (*processor, envelope);
+    processor->sortParamPointers (false);
+    processor->parameters.copyState();
+    processor->undoManager.clearUndoHistory();
+    const auto before = allValues (*processor);
+
+    child<juce::Button> ("/2").triggerClick();
+    runMessageLoop (30);
+
+    EXPECT_EQ (allValues (*processor), before);
+    EXPECT_FALSE (processor->undoManager.canUndo());
+    auto& notice = child<MessageWindow>();
+    EXPECT_EQ (notice.title, "Envelope Too Long");
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.getBounds(), editor->getLocalBounds());
 }
