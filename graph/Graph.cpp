@@ -225,7 +225,7 @@ void Graph::resized()
     }
     renderBackground();
 
-    toolbar.setBounds (getWidth() - toolbarRightInset, toolbarTop, toolbarWidth, toolbarHeight);
+    toolbar.placeInParent ({getWidth() - toolbarRightInset, toolbarTop}, toolbarWidth, toolbarHeight);
 
     // The handles hear of the new size only after this; the path is built from where they will be.
     for (auto& state : points)

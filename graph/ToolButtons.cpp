@@ -55,6 +55,18 @@ bool isOn (const HalvexAudioProcessor& processor, Tool tool)
 void storeSetting (HalvexAudioProcessor& processor, Tool tool, bool on)
 {
     processor.writeSetting (&(processor.*settings[tool].mirror), settings[tool].key, on);
+
+    // With both on, a press on a node would erase it while a press beside it drew: the user could not
+    // tell which tool acts.
+    const auto other = tool == pencil ? eraser : tool == eraser ? pencil : toolCount;
+    if (on && other != toolCount && isOn (processor, other))
+        processor.writeSetting (&(processor.*settings[other].mirror), settings[other].key, false);
+}
+
+void settleDrawingTools (HalvexAudioProcessor& processor)
+{
+    if (isOn (processor, pencil) && isOn (processor, eraser))
+        storeSetting (processor, pencil, true);
 }
 
 void fillBackground (juce::Graphics& g, const juce::Component& toolbar)
