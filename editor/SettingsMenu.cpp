@@ -142,14 +142,9 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
         target.addCustomItem (++itemId, control, rowWidth, height, false, nullptr, {});
     };
 
-    menu.addSectionHeader ("GENERAL");
-    addRow (menu, toolToolbar, toggleHeight);
-    addRow (menu, xGridRow, sliderHeight);
-    addRow (menu, yGridRow, sliderHeight);
-    addRow (menu, smoothingRow, sliderHeight);
-    addRow (menu, showToolbarToggle, toggleHeight);
-    menu.addSeparator();
-
+    // The entries that open sub-menus come first, in the left-hand column, and GENERAL follows in a column
+    // of its own on the right. The menu opens under the settings button at the window's right edge, so a
+    // sub-menu opens to the left of the entry it belongs to: beside the whole menu, never over GENERAL.
     midiMenu.addSectionHeader ("MIDI");
     addRow (midiMenu, midiToggle, toggleHeight);
     addRow (midiMenu, ccRow, sliderHeight);
@@ -168,6 +163,14 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
     menu.addSeparator();
     menu.addItem (juce::CharPointer_UTF8 ("Export envelope\xe2\x80\xa6"), exportEnvelope);
     menu.addItem (juce::CharPointer_UTF8 ("Import envelope\xe2\x80\xa6"), importEnvelope);
+
+    menu.addColumnBreak();
+    menu.addSectionHeader ("GENERAL");
+    addRow (menu, toolToolbar, toggleHeight);
+    addRow (menu, xGridRow, sliderHeight);
+    addRow (menu, yGridRow, sliderHeight);
+    addRow (menu, smoothingRow, sliderHeight);
+    addRow (menu, showToolbarToggle, toggleHeight);
 }
 
 void SettingsMenu::showFor (juce::Button& settingsButton)

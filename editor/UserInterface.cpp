@@ -50,6 +50,26 @@ bool isIconText (const juce::String& text)
     return text == "x" || text == "x2" || text == "/2";
 }
 
+// The step buttons the framework makes for a slider with increment and decrement buttons, named "+" and "-".
+bool isStepButton (const juce::Button& button)
+{
+    return (button.getName() == "+" || button.getName() == "-") &&
+           dynamic_cast<const juce::Slider*> (button.getParentComponent()) != nullptr;
+}
+
+// A plus or minus drawn as bars half as long as the button's shorter side: a font's "+" and "-" at the
+// size of these buttons are a few pixels across.
+void drawStepSymbol (juce::Graphics& g, const juce::Button& button, juce::Colour colour)
+{
+    const auto centre = button.getLocalBounds().toFloat().getCentre();
+    const auto half = 0.25f * (float)juce::jmin (button.getWidth(), button.getHeight());
+    constexpr float thickness = 2.0f;
+    g.setColour (colour);
+    g.fillRect (juce::Rectangle<float> (2.0f * half, thickness).withCentre (centre));
+    if (button.getName() == "+")
+        g.fillRect (juce::Rectangle<float> (thickness, 2.0f * half).withCentre (centre));
+}
+
 bool isEmpty (const juce::Component& component)
 {
     return component.getWidth() <= 0 || component.getHeight() <= 0;
@@ -226,6 +246,13 @@ void UserInterface::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     }
 
     const bool on = button.getToggleState() || shouldDrawButtonAsDown;
+    if (isStepButton (button))
+    {
+        drawStepSymbol (g, button,
+                        (on ? accent : textGrey).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+        return;
+    }
+
     const auto font = getTextButtonFont (button, button.getHeight());
     g.setFont (font);
     g.setColour ((on ? accent : textGrey).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
