@@ -4,6 +4,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "graph/ColourScheme.h"
+#include "graph/FocusRing.h"
 #include "state/SettingsStore.h"
 #include "state/VarkelPresets.h"
 
@@ -67,6 +68,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     addModeBoxes();
     addSyncAndTransformButtons();
     setUpAccessibility();
+    FocusRing::enableWithin (*this);
 
     setBufferedToImage (true);
     if (audioProcessor.settings != nullptr &&

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "editor/Shadow.h"
 #include "graph/ColourScheme.h"
+#include "graph/FocusRing.h"
 
 namespace
 {
@@ -557,4 +558,9 @@ void UserInterface::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar
 void UserInterface::drawCornerResizer (juce::Graphics& g, int w, int h, bool, bool)
 {
     drawIcon (g, resizerIcon.get(), {5.0f, 5.0f, (float)w - 10.0f, (float)h - 10.0f}, 1.0f);
+}
+
+std::unique_ptr<juce::FocusOutline> UserInterface::createFocusOutlineForComponent (juce::Component& control)
+{
+    return FocusRing::create (control);
 }

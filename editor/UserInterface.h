@@ -43,6 +43,7 @@ public:
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     void drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
 
     std::unique_ptr<juce::Drawable> settingsIcon, deleteIcon, saveIcon, undoIcon, redoIcon, shortenIcon,
         clearIcon, copyIcon, resizerIcon;

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "graph/ColourScheme.h"
+#include "graph/FocusRing.h"
 
 namespace
 {
@@ -76,4 +77,9 @@ void ToolbarUI::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
                          .withAlpha ((juce::uint8)juce::roundToInt (hoverOverlay * 255.0f)));
         g.fillRect (button.getLocalBounds());
     }
+}
+
+std::unique_ptr<juce::FocusOutline> ToolbarUI::createFocusOutlineForComponent (juce::Component& control)
+{
+    return FocusRing::create (control);
 }
