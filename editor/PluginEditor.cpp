@@ -68,6 +68,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     addModeBoxes();
     addSyncAndTransformButtons();
     setUpAccessibility();
+    setUpTooltips();
     FocusRing::enableWithin (*this);
 
     setBufferedToImage (true);

@@ -41,7 +41,27 @@ SettingsMenu::SettingsMenu (HalvexAudioProcessor& processorToUse, juce::AudioPro
     smoothingSlider.setTextValueSuffix ("ms");
 
     setUpGrid();
+    setUpTooltips();
     buildMenu (exportEnvelope, importEnvelope);
+}
+
+void SettingsMenu::setUpTooltips()
+{
+    // A row's label and the slider's buttons show the tip of the control they belong to.
+    const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
+        {&xGridSlider, "Columns of the grid, 2 to 32"},
+        {&yGridSlider, "Rows of the grid, 2 to 32"},
+        {&smoothingSlider, "Smooths the envelope's steps and corners, in milliseconds"},
+        {&showToolbarToggle, "Show the tool buttons over the graph, where they can be dragged about"},
+        {&midiToggle, "Send the envelope out as a MIDI controller"},
+        {&ccSlider, "The controller number the envelope is sent as"},
+        {&channelSlider, "The MIDI channel the envelope is sent on"},
+        {&visualiserToggle, "Light up the path at the play position and show the levels of the last cycle"},
+        {&openGLToggle, "Draw the window through OpenGL (takes effect the next time the window opens)"},
+        {&sidechainToggle, "Take the sidechain input in place of the main input"},
+    };
+    for (const auto& [control, tip] : tips)
+        control->setTooltip (tip);
 }
 
 SettingsMenu::~SettingsMenu() = default;

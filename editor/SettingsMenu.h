@@ -38,6 +38,7 @@ private:
                       const juce::String& text);
     void setUpToggles();
     void setUpGrid();
+    void setUpTooltips();
     void applyGrid();
     void buildMenu (const std::function<void()>& exportEnvelope, const std::function<void()>& importEnvelope);
 

@@ -20,6 +20,7 @@ GraphToolbar::GraphToolbar (HalvexAudioProcessor& processorToUse) : processor (p
     ToolButtons::addTo (*this, ToolButtons::of (*this), toolbarUI, processor);
     installClickActions();
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setTooltip ("Drag here to move the toolbar");
 }
 
 GraphToolbar::~GraphToolbar()

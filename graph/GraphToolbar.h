@@ -10,7 +10,7 @@ class HalvexAudioProcessor;
 // change on to the menu toolbar, whose switches update the graph. The strip right of the buttons is a grip
 // that drags the toolbar about, always wholly inside its parent; where it is let go is stored with the tool
 // settings, as shares of the room the parent leaves it, so that it comes back there at any size.
-class GraphToolbar : public juce::Component
+class GraphToolbar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     explicit GraphToolbar (HalvexAudioProcessor& processor);
