@@ -21,8 +21,8 @@ GraphTools::GraphTools (HalvexAudioProcessor& processorToUse, Graph& graphToUse,
         };
     };
 
-    install (ToolButtons::pencil, [this] { graph.setPencilMode (processor.pencil != 0.0f); });
-    install (ToolButtons::eraser, [this] { graph.setEraserMode (processor.eraser != 0.0f); });
+    install (ToolButtons::pencil, [this] { applyDrawingTools(); });
+    install (ToolButtons::eraser, [this] { applyDrawingTools(); });
     install (ToolButtons::gridSnap, [this] { applySnapping(); });
     install (ToolButtons::curveSnap, [this] { applySnapping(); });
     menuToolbar.showSettings();
@@ -42,14 +42,22 @@ void GraphTools::applySnapping()
     graph.setGridSnapping (processor.snap != 0.0f, processor.curveSnap != 0.0f);
 }
 
-void GraphTools::applyStoredSettings()
+void GraphTools::applyDrawingTools()
 {
-    applySnapping();
-    graph.setShowToolbar (processor.showToolbar != 0.0f);
+    // Either switch may have turned the other tool off; both toolbars show it (the graph's own toolbar
+    // follows the graph).
     graph.setPencilMode (processor.pencil != 0.0f);
-    // The nodes too, so that a stored eraser works from the first click.
     graph.setEraserMode (processor.eraser != 0.0f);
     menuToolbar.showSettings();
+}
+
+void GraphTools::applyStoredSettings()
+{
+    ToolButtons::settleDrawingTools (processor);
+    applySnapping();
+    graph.setShowToolbar (processor.showToolbar != 0.0f);
+    // The nodes too, so that a stored eraser works from the first click.
+    applyDrawingTools();
 }
 
 void GraphTools::buttonStateChanged (juce::Button* button)

@@ -23,6 +23,7 @@ private:
     void buttonStateChanged (juce::Button* button) override;
 
     void applySnapping();
+    void applyDrawingTools();
 
     HalvexAudioProcessor& processor;
     Graph& graph;

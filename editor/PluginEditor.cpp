@@ -4,6 +4,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "graph/ColourScheme.h"
+#include "graph/FocusRing.h"
 #include "state/SettingsStore.h"
 #include "state/VarkelPresets.h"
 
@@ -106,6 +107,8 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     addModeBoxes();
     addSyncAndTransformButtons();
     setUpAccessibility();
+    setUpTooltips();
+    FocusRing::enableWithin (*this);
 
     setBufferedToImage (true);
     if (audioProcessor.settings != nullptr &&
@@ -155,6 +158,8 @@ void HalvexAudioProcessorEditor::addGraph()
 {
     graph = std::make_shared<Graph> (audioProcessor, valueTreeState);
     addAndMakeVisible (*graph);
+    graph->setMessageHandler ([this] (const juce::String& title, const juce::String& message)
+                              { MessageWindow::show (*this, title, message, "OK", {}, nullptr); });
 
     // The tool toolbar shows inside the settings menu, not in the window itself.
     graphTools = std::make_unique<GraphTools> (audioProcessor, *graph, toolToolbar);

@@ -6,6 +6,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
+#include "editor/TooltipPopup.h"
 #include "graph/BackgroundPicture.h"
 #include "graph/Graph.h"
 #include "graph/GraphMenuToolbar.h"
@@ -70,6 +71,8 @@ private:
     void addModeBoxes();
     void addSyncAndTransformButtons();
     void setUpAccessibility();
+    // What each control does, with its keyboard shortcut where it has one.
+    void setUpTooltips();
 
     HalvexAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -102,6 +105,9 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
     juce::String currentGraphName{"A"};
+
+    // Made after every control, and so gone before them.
+    TooltipPopup tooltipPopup{*this};
 
     // Last, so that the context is detached before any component it draws goes.
     OpenGLRendering openGL;

@@ -47,7 +47,27 @@ SettingsMenu::SettingsMenu (HalvexAudioProcessor& processorToUse, juce::AudioPro
     smoothingSlider.setTextValueSuffix ("ms");
 
     setUpGrid();
+    setUpTooltips();
     buildMenu();
+}
+
+void SettingsMenu::setUpTooltips()
+{
+    // A row's label and the slider's buttons show the tip of the control they belong to.
+    const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
+        {&xGridSlider, "Columns of the grid, 2 to 32"},
+        {&yGridSlider, "Rows of the grid, 2 to 32"},
+        {&smoothingSlider, "Smooths the envelope's steps and corners, in milliseconds"},
+        {&showToolbarToggle, "Show the tool buttons over the graph, where they can be dragged about"},
+        {&midiToggle, "Send the envelope out as a MIDI controller"},
+        {&ccSlider, "The controller number the envelope is sent as"},
+        {&channelSlider, "The MIDI channel the envelope is sent on"},
+        {&visualiserToggle, "Light up the path at the play position and show the levels of the last cycle"},
+        {&openGLToggle, "Draw the window through OpenGL (takes effect the next time the window opens)"},
+        {&sidechainToggle, "Take the sidechain input in place of the main input"},
+    };
+    for (const auto& [control, tip] : tips)
+        control->setTooltip (tip);
 }
 
 SettingsMenu::~SettingsMenu() = default;
@@ -151,14 +171,9 @@ void SettingsMenu::buildMenu()
                               UiScale::pixels (height, uiScale), false, nullptr, {});
     };
 
-    menu.addSectionHeader ("GENERAL");
-    addRow (menu, toolToolbar, toggleHeight);
-    addRow (menu, xGridRow, sliderHeight);
-    addRow (menu, yGridRow, sliderHeight);
-    addRow (menu, smoothingRow, sliderHeight);
-    addRow (menu, showToolbarToggle, toggleHeight);
-    menu.addSeparator();
-
+    // The entries that open sub-menus come first, in the left-hand column, and GENERAL follows in a column
+    // of its own on the right. The menu opens under the settings button at the window's right edge, so a
+    // sub-menu opens to the left of the entry it belongs to: beside the whole menu, never over GENERAL.
     midiMenu.addSectionHeader ("MIDI");
     addRow (midiMenu, midiToggle, toggleHeight);
     addRow (midiMenu, ccRow, sliderHeight);
@@ -177,6 +192,14 @@ void SettingsMenu::buildMenu()
     menu.addSeparator();
     menu.addItem (juce::CharPointer_UTF8 ("Export envelope\xe2\x80\xa6"), exportEnvelope);
     menu.addItem (juce::CharPointer_UTF8 ("Import envelope\xe2\x80\xa6"), importEnvelope);
+
+    menu.addColumnBreak();
+    menu.addSectionHeader ("GENERAL");
+    addRow (menu, toolToolbar, toggleHeight);
+    addRow (menu, xGridRow, sliderHeight);
+    addRow (menu, yGridRow, sliderHeight);
+    addRow (menu, smoothingRow, sliderHeight);
+    addRow (menu, showToolbarToggle, toggleHeight);
 
     // Which build this is, for a bug report or a look at the changelog; it does nothing when clicked.
     menu.addSeparator();

@@ -44,6 +44,7 @@ private:
                       const juce::String& text);
     void setUpToggles();
     void setUpGrid();
+    void setUpTooltips();
     void applyGrid();
     void buildMenu();
     // Sizes the rows and their texts for the window's scale, building the menu again when it changed.

@@ -7,6 +7,10 @@ namespace
 // Rows wider than this (at the default window size) split evenly between label and control; narrower ones
 // start the control a quarter of the way across and let the label run three quarters across.
 constexpr int wideRowWidth = 110;
+// The slider's buttons sit one above the other right of its text, each half the row high and a little
+// wider than that: as large as a check box of the menu or larger, easy to hit. The framework takes two
+// pixels off each side of the area it gives them.
+constexpr int buttonMargin = 2;
 } // namespace
 
 SettingsSlider::SettingsSlider() : juce::PopupMenu::CustomComponent (false) {}
@@ -31,7 +35,11 @@ void SettingsSlider::resized()
 
     // The control goes first: moving it makes an attached label follow it, and the label's own bounds
     // below must win.
-    control->setBounds (controlX, 0, juce::jmax (0, width - controlX), height);
+    const auto controlWidth = juce::jmax (0, width - controlX);
+    const auto buttonsWidth = height / 2 + 2 + 2 * buttonMargin;
+    control->setTextBoxStyle (juce::Slider::TextBoxLeft, !control->isTextBoxEditable(),
+                              juce::jmax (0, controlWidth - buttonsWidth), height);
+    control->setBounds (controlX, 0, controlWidth, height);
     if (label != nullptr)
         label->setBounds (0, 0, juce::jmax (0, labelWidth), height);
 }

@@ -4,6 +4,7 @@
 #include "editor/DesignCanvas.h"
 #include "editor/Shadow.h"
 #include "graph/ColourScheme.h"
+#include "graph/FocusRing.h"
 
 namespace
 {
@@ -68,6 +69,26 @@ bool isNamedButton (const juce::String& name)
 bool isIconText (const juce::String& text)
 {
     return text == "x" || text == "x2" || text == "/2";
+}
+
+// The step buttons the framework makes for a slider with increment and decrement buttons, named "+" and "-".
+bool isStepButton (const juce::Button& button)
+{
+    return (button.getName() == "+" || button.getName() == "-") &&
+           dynamic_cast<const juce::Slider*> (button.getParentComponent()) != nullptr;
+}
+
+// A plus or minus drawn as bars half as long as the button's shorter side: a font's "+" and "-" at the
+// size of these buttons are a few pixels across.
+void drawStepSymbol (juce::Graphics& g, const juce::Button& button, juce::Colour colour)
+{
+    const auto centre = button.getLocalBounds().toFloat().getCentre();
+    const auto half = 0.25f * (float)juce::jmin (button.getWidth(), button.getHeight());
+    constexpr float thickness = 2.0f;
+    g.setColour (colour);
+    g.fillRect (juce::Rectangle<float> (2.0f * half, thickness).withCentre (centre));
+    if (button.getName() == "+")
+        g.fillRect (juce::Rectangle<float> (thickness, 2.0f * half).withCentre (centre));
 }
 
 bool isEmpty (const juce::Component& component)
@@ -253,6 +274,13 @@ void UserInterface::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     }
 
     const bool on = button.getToggleState() || shouldDrawButtonAsDown;
+    if (isStepButton (button))
+    {
+        drawStepSymbol (g, button,
+                        (on ? accent : textGrey).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+        return;
+    }
+
     const auto font = getTextButtonFont (button, button.getHeight());
     g.setFont (font);
     g.setColour ((on ? accent : textGrey).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
@@ -656,4 +684,9 @@ void UserInterface::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar
 void UserInterface::drawCornerResizer (juce::Graphics& g, int w, int h, bool, bool)
 {
     drawIcon (g, resizerIcon.get(), {5.0f, 5.0f, (float)w - 10.0f, (float)h - 10.0f}, 1.0f);
+}
+
+std::unique_ptr<juce::FocusOutline> UserInterface::createFocusOutlineForComponent (juce::Component& control)
+{
+    return FocusRing::create (control);
 }

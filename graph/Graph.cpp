@@ -257,8 +257,8 @@ void Graph::resized()
     renderBackground();
 
     const auto scaled = [this] (int length) { return UiScale::pixels (length, uiScale); };
-    toolbar.setBounds (getWidth() - scaled (toolbarRightInset), scaled (toolbarTop), scaled (toolbarWidth),
-                       scaled (toolbarHeight));
+    toolbar.placeInParent ({getWidth() - scaled (toolbarRightInset), scaled (toolbarTop)}, scaled (toolbarWidth),
+                           scaled (toolbarHeight));
 
     // The handles hear of the new size only after this; the path is built from where they will be.
     for (auto& state : points)

@@ -55,7 +55,8 @@ public:
     int createPoint (juce::Point<int> position);
 
     // Whole-envelope rewrites, each one undo step: the envelope twice per cycle, its first half stretched
-    // over the cycle, or a single flat point.
+    // over the cycle, or a single flat point. An envelope whose two copies would not fit in the points is
+    // not repeated: it stays as it is, with no undo step, and the graph tells the user why.
     void halveGraph();
     void doubleGraph();
     void clearGraph();
@@ -69,6 +70,11 @@ public:
     int getDropStartColumn() const { return dropStartColumn; }
     int getDropLength() const { return dropLength; }
     juce::Rectangle<int> getDropRectangle() const { return dropRectangle; }
+
+    // How the graph tells the user something, in a title and a message; the window that holds it decides
+    // where that shows. Without one the graph tells no one.
+    using MessageHandler = std::function<void (const juce::String& title, const juce::String& message)>;
+    void setMessageHandler (MessageHandler handler) { showMessage = std::move (handler); }
 
     // Tools.
     void setGridSnapping (bool gridSnap, bool curveSnap);
@@ -203,6 +209,7 @@ private:
     int dropStartColumn = 0, dropLength = 0;
 
     PositionReadout readout;
+    MessageHandler showMessage;
     bool repaintNeeded = true;
     bool curvesNeedResting = true;
 

@@ -1,9 +1,9 @@
 #include "graph/Graph.h"
 
 #include "engine/PluginProcessor.h"
+#include "graph/GridSnap.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -146,18 +146,12 @@ int Graph::createPoint (juce::Point<int> position)
     const ScopedGraphRewrite rewrite (processor);
     processor.beginEditTransaction ("Point Created");
 
-    auto x = position.x - handleSize / 2;
-    auto y = position.y - handleSize / 2;
-    if (gridSnap && gridX > 0 && gridY > 0)
-    {
-        const auto stepX = (double)width / gridX, stepY = (double)height / gridY;
-        x = (int)(std::round (x / stepX) * stepX);
-        y = (int)(std::round (y / stepY) * stepY);
-    }
-
-    // Clamped before the search, so that a click at the very left goes after the start point.
-    const auto newX = juce::jlimit (0.0f, 1.0f, (float)x / (float)width);
-    const auto newY = juce::jlimit (0.0f, 1.0f, 1.0f - (float)y / (float)height);
+    // Placed as a drag would place the new node there, on the same grid crossings. Clamped before the
+    // search, so that a click at the very left goes after the start point.
+    const auto corner = position - juce::Point<int> (handleSize / 2, handleSize / 2);
+    const auto values = gridSnap ? GridSnap::snappedValuesOfCorner (corner, {width, height}, gridX, gridY)
+                                 : GridSnap::valuesOfCorner (corner, {width, height});
+    const auto newX = values.x, newY = values.y;
 
     std::vector<PointValues> records{{newX, newY, newX, newY, newX, newY, true, 0}};
     int insertion = 0;

@@ -1,23 +1,15 @@
 #include "graph/GraphHandle.h"
 
 #include "engine/PluginProcessor.h"
+#include "graph/GridSnap.h"
 #include "graph/UiScale.h"
 
-#include <cmath>
 #include <map>
 #include <tuple>
 
 namespace
 {
 constexpr float glowStep = 0.15f, glowFadeStep = 0.075f, glowRest = 0.35f;
-
-// The nearest of `divisions` equal steps to a fraction of the graph, clamped to the graph.
-float snapped (double fraction, int divisions)
-{
-    if (divisions <= 0)
-        return (float)juce::jlimit (0.0, 1.0, fraction);
-    return (float)juce::jlimit (0.0, 1.0, std::round (fraction * divisions) / divisions);
-}
 
 // Pictures of dots by colour, size, inset and pixel density. Message thread only; a handful of entries.
 juce::Image dotPicture (juce::Colour colour, int width, int height, int inset, float scale)
@@ -132,8 +124,8 @@ void GraphHandle::writeSnapped (juce::Point<int> corner, bool asPartOfGesture)
     if (area.x <= 0 || area.y <= 0)
         return;
 
-    writeValues (snapped ((double)corner.x / area.x, gridX),
-                 1.0f - snapped ((double)corner.y / area.y, gridY), asPartOfGesture);
+    const auto values = GridSnap::snappedValuesOfCorner (corner, area, gridX, gridY);
+    writeValues (values.x, values.y, asPartOfGesture);
 }
 
 void GraphHandle::writeValues (float x, float y, bool asPartOfGesture)

@@ -1,6 +1,10 @@
 #include "graph/GraphToolbar.h"
 
+#include "engine/PluginProcessor.h"
 #include "graph/ToolButtons.h"
+#include "state/SettingsStore.h"
+
+#include <utility>
 
 namespace
 {
@@ -16,6 +20,7 @@ GraphToolbar::GraphToolbar (HalvexAudioProcessor& processorToUse) : processor (p
     ToolButtons::addTo (*this, ToolButtons::of (*this), toolbarUI, processor);
     installClickActions();
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setTooltip ("Drag here to move the toolbar");
 }
 
 GraphToolbar::~GraphToolbar()
@@ -30,7 +35,11 @@ void GraphToolbar::installClickActions()
     {
         auto* button = buttons[tool];
         button->onClick = [this, button, tool]
-        { ToolButtons::storeSetting (processor, tool, button->getToggleState()); };
+        {
+            ToolButtons::storeSetting (processor, tool, button->getToggleState());
+            // A drawing tool switched on switches the other one off.
+            showSettings();
+        };
     }
 
     // Curve handles snap to the grid, so curve snapping without grid snapping would do nothing. Turning the
@@ -48,15 +57,58 @@ void GraphToolbar::showSettings()
     ToolButtons::showSettings (ToolButtons::of (*this), processor);
 }
 
+juce::Point<int> GraphToolbar::freeRoom() const
+{
+    if (auto* parent = getParentComponent())
+        return {juce::jmax (0, parent->getWidth() - getWidth()),
+                juce::jmax (0, parent->getHeight() - getHeight())};
+    return {};
+}
+
+void GraphToolbar::placeInParent (juce::Point<int> defaultPosition, int width, int height)
+{
+    setSize (width, height);
+    const auto room = freeRoom();
+
+    auto position = defaultPosition;
+    if (processor.settings != nullptr)
+        if (const auto place = SettingsStore::readToolbarPosition (*processor.settings))
+            position = {juce::roundToInt (place->across * (float)room.x),
+                        juce::roundToInt (place->down * (float)room.y)};
+
+    // Inside the parent whatever was stored, or however small the parent is now.
+    setTopLeftPosition (juce::jlimit (0, room.x, position.x), juce::jlimit (0, room.y, position.y));
+}
+
+void GraphToolbar::storePosition()
+{
+    const auto room = freeRoom();
+    if (processor.settings == nullptr)
+        return;
+    // A parent no larger than the toolbar leaves no room to share out: the toolbar is at its start.
+    const auto share = [] (int at, int free) { return free > 0 ? (float)at / (float)free : 0.0f; };
+    SettingsStore::writeToolbarPosition (*processor.settings,
+                                         {share (getX(), room.x), share (getY(), room.y)});
+}
+
 void GraphToolbar::mouseDown (const juce::MouseEvent& event)
 {
     grabPoint = event.getEventRelativeTo (this).getPosition();
+    moved = false;
 }
 
 void GraphToolbar::mouseDrag (const juce::MouseEvent& event)
 {
     const auto offset = event.getEventRelativeTo (this).getPosition() - grabPoint;
     constrainer.setBoundsForComponent (this, getBounds() + offset, false, false, false, false);
+    moved = true;
+}
+
+void GraphToolbar::mouseUp (const juce::MouseEvent&)
+{
+    // Only a real move is remembered: a click on the grip leaves a toolbar never moved at its default.
+    if (std::exchange (moved, false))
+        storePosition();
 }
 
 void GraphToolbar::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include "engine/PluginProcessor.h"
 
+#include <algorithm>
+
 // The whole-envelope rewrites of the transform buttons. Each is one named undo step and holds the audio off
 // the points while it writes them.
 
@@ -25,6 +27,21 @@ void Graph::writeAllSlots (const std::vector<PointValues>& records)
 
 void Graph::halveGraph()
 {
+    const auto enabledCount = std::count_if (points.begin(), points.end(),
+                                             [] (const auto& state) { return state->node.isEnabledPoint(); });
+    // Both copies whole or nothing: a second copy cut short would end in one straight ramp to the cycle's
+    // end, an envelope the user never drew.
+    if (2 * enabledCount > (long)points.size())
+    {
+        if (showMessage != nullptr)
+            showMessage ("Envelope Too Long",
+                         "Repeating this envelope twice would take " + juce::String (2 * enabledCount) +
+                             " points; an envelope holds at most " + juce::String (points.size()) +
+                             ". Delete points until at most " + juce::String (points.size() / 2) +
+                             " are left, then try again.");
+        return;
+    }
+
     const ScopedGraphRewrite rewrite (processor);
     processor.beginEditTransaction ("Graph Halved");
 

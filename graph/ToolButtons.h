@@ -41,8 +41,12 @@ void showSettings (const Buttons& buttons, HalvexAudioProcessor& processor);
 // Whether a tool is on, as its mirror says.
 bool isOn (const HalvexAudioProcessor& processor, Tool tool);
 
-// Stores a tool's new state: its mirror first, then its settings key.
+// Stores a tool's new state: its mirror first, then its settings key. The pencil and the eraser are one
+// choice of what a click does, so switching one on switches the other off.
 void storeSetting (HalvexAudioProcessor& processor, Tool tool, bool on);
+
+// Settings stored by an older version may have both drawing tools on; this keeps the pencil.
+void settleDrawingTools (HalvexAudioProcessor& processor);
 
 // Both toolbars lie on a translucent version of the menu background.
 void fillBackground (juce::Graphics& g, const juce::Component& toolbar);

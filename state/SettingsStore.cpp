@@ -3,6 +3,8 @@
 #include "state/ExternalText.h"
 #include "state/XmlText.h"
 
+#include <cmath>
+
 namespace SettingsStore
 {
 juce::PropertiesFile::Options options()
@@ -88,5 +90,31 @@ void write (juce::PropertiesFile& store, std::atomic<float>* mirror, const juce:
         mirror->exchange (value ? 1.0f : 0.0f);
 
     store.setValue (key, juce::var (value));
+}
+
+std::optional<ToolbarPlace> readToolbarPosition (const juce::PropertiesFile& store)
+{
+    // The file is the user's: a share may be missing, text, infinite or far outside the graph.
+    const auto share = [&store] (const char* key) -> std::optional<float>
+    {
+        const auto text = store.getValue (key).trim();
+        if (!text.containsOnly ("0123456789.-+eE") || !text.containsAnyOf ("0123456789"))
+            return std::nullopt;
+        const auto value = text.getDoubleValue();
+        if (!std::isfinite (value))
+            return std::nullopt;
+        return (float)juce::jlimit (0.0, 1.0, value);
+    };
+
+    const auto across = share (toolbarXKey), down = share (toolbarYKey);
+    if (!across.has_value() || !down.has_value())
+        return std::nullopt;
+    return ToolbarPlace{*across, *down};
+}
+
+void writeToolbarPosition (juce::PropertiesFile& store, ToolbarPlace place)
+{
+    store.setValue (toolbarXKey, juce::jlimit (0.0, 1.0, (double)place.across));
+    store.setValue (toolbarYKey, juce::jlimit (0.0, 1.0, (double)place.down));
 }
 } // namespace SettingsStore

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The per-user preferences file shared by every instance: which graph tools are on, whether the
 // visualiser and the floating toolbar show, whether the editor draws through OpenGL.
@@ -16,6 +17,10 @@ inline constexpr const char* showToolbarKey = "ShowToolbar";
 inline constexpr const char* pencilKey = "Pencil";
 inline constexpr const char* eraserKey = "Eraser";
 inline constexpr const char* openGLKey = "openGL";
+// Where the floating toolbar was left, each a share (0..1) of the room the graph leaves it across and down;
+// absent until the user first moves it.
+inline constexpr const char* toolbarXKey = "ToolbarX";
+inline constexpr const char* toolbarYKey = "ToolbarY";
 
 struct Key
 {
@@ -42,4 +47,14 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::File& settingsFile = fil
 
 // The writer rule: the mirror first (as 1.0 or 0.0), then the key. The store saves 100 ms later.
 void write (juce::PropertiesFile& store, std::atomic<float>* mirror, const juce::String& key, bool value);
+
+// The floating toolbar's place: shares (0..1) of the room across and down.
+struct ToolbarPlace
+{
+    float across = 0.0f, down = 0.0f;
+};
+
+// The stored place, clamped to 0..1; none while either share is missing or not a number.
+std::optional<ToolbarPlace> readToolbarPosition (const juce::PropertiesFile& store);
+void writeToolbarPosition (juce::PropertiesFile& store, ToolbarPlace place);
 } // namespace SettingsStore

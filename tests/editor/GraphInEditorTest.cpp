@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/MessageWindow.h"
 #include "graph/GraphFixture.h"
 #include "graph/GraphMenuToolbar.h"
 #include "state/SettingsStore.h"
@@ -12,21 +13,76 @@ TEST_F (EditorTest, GraphTakesItsAreaAndAppliesTheStoredTools)
     EXPECT_EQ (editor->getGraph().getBounds(), juce::Rectangle<int> (331, 42, 663, 287));
 
     processor->eraser = 1.0f;
-    processor->pencil = 1.0f;
     processor->showToolbar = 1.0f;
     processor->curveSnap = 1.0f;
     editor = openEditor();
 
+    {
+        auto& graph = editor->getGraph();
+        EXPECT_TRUE (graph.isEraserMode());
+        EXPECT_FALSE (graph.isPencilMode());
+        EXPECT_TRUE (graph.getToolbar().isVisible());
+        // A stored eraser works on the nodes from the first click.
+        EXPECT_TRUE (graph.getPoint (3).node.eraser);
+        EXPECT_TRUE (graph.getPoint (3).curve1.snap);
+        for (auto* toolbarButton : {&graph.getToolbar().eraserButton, &editor->getToolToolbar().eraserButton,
+                                    &graph.getToolbar().curveSnapButton})
+            EXPECT_TRUE (toolbarButton->getToggleState());
+    }
+
+    // Both drawing tools on, as an older version could store them: the pencil stays, the eraser goes off,
+    // in the graph, on both toolbars and in the store.
+    processor->pencil = 1.0f;
+    editor = openEditor();
     auto& graph = editor->getGraph();
-    EXPECT_TRUE (graph.isEraserMode());
     EXPECT_TRUE (graph.isPencilMode());
-    EXPECT_TRUE (graph.getToolbar().isVisible());
-    // A stored eraser works on the nodes from the first click.
-    EXPECT_TRUE (graph.getPoint (3).node.eraser);
-    EXPECT_TRUE (graph.getPoint (3).curve1.snap);
-    for (auto* toolbarButton : {&graph.getToolbar().eraserButton, &editor->getToolToolbar().eraserButton,
-                                &graph.getToolbar().curveSnapButton, &editor->getToolToolbar().pencilButton})
-        EXPECT_TRUE (toolbarButton->getToggleState());
+    EXPECT_FALSE (graph.isEraserMode());
+    EXPECT_FALSE (graph.getPoint (3).node.eraser);
+    EXPECT_TRUE (editor->getToolToolbar().pencilButton.getToggleState());
+    EXPECT_FALSE (editor->getToolToolbar().eraserButton.getToggleState());
+    EXPECT_FALSE (graph.getToolbar().eraserButton.getToggleState());
+    EXPECT_FALSE (processor->settings->getBoolValue (SettingsStore::eraserKey, true));
+}
+
+TEST_F (EditorTest, PencilAndEraserAreOneChoiceOnBothToolbars)
+{
+    auto& graph = editor->getGraph();
+    auto& floating = graph.getToolbar();
+    auto& menu = editor->getToolToolbar();
+
+    struct Step
+    {
+        const char* name;
+        juce::Button* clicked;
+        bool pencil, eraser;
+    };
+    const Step steps[] = {
+        {"pencil on the menu", &menu.pencilButton, true, false},
+        {"eraser on the menu", &menu.eraserButton, false, true},
+        {"pencil on the floating toolbar", &floating.pencilButton, true, false},
+        {"eraser on the floating toolbar", &floating.eraserButton, false, true},
+        {"eraser off again", &floating.eraserButton, false, false},
+        {"eraser on the menu again", &menu.eraserButton, false, true},
+        {"pencil on the floating toolbar again", &floating.pencilButton, true, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.clicked->triggerClick();
+        runMessageLoop (30);
+
+        EXPECT_EQ (graph.isPencilMode(), step.pencil);
+        EXPECT_EQ (graph.isEraserMode(), step.eraser);
+        EXPECT_EQ (graph.getPoint (1).node.eraser, step.eraser);
+        for (const auto& [pencil, eraser] : std::initializer_list<std::pair<juce::Button*, juce::Button*>>{
+                 {&floating.pencilButton, &floating.eraserButton}, {&menu.pencilButton, &menu.eraserButton}})
+        {
+            EXPECT_EQ (pencil->getToggleState(), step.pencil);
+            EXPECT_EQ (eraser->getToggleState(), step.eraser);
+        }
+        EXPECT_EQ (processor->settings->getBoolValue (SettingsStore::pencilKey, !step.pencil), step.pencil);
+        EXPECT_EQ (processor->settings->getBoolValue (SettingsStore::eraserKey, !step.eraser), step.eraser);
+    }
 }
 
 TEST_F (EditorTest, FloatingToolbarClicksReachTheGraphThroughTheMenuToolbar)
@@ -144,4 +200,55 @@ TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
     EXPECT_TRUE (testing_support::runMessageLoopUntil ([this] { return processor->levelViewOpen.load(); }));
     editor.reset();
     EXPECT_FALSE (processor->levelViewOpen.load());
+}
+
+TEST_F (EditorTest, RepeatButtonExplainsInTheWindowWhyALongEnvelopeStaysAsItIs)
+{
+    processor->prepareToPlay (48000.0, 512);
+    std::vector<PointEditing::Point> envelope;
+    for (int i = 0; i < 61; ++i)
+        envelope.push_back ({1, (float)i / 61.0f, 0.5f});
+    PointEditing::setPoints (*processor, envelope);
+    processor->sortParamPointers (false);
+    processor->parameters.copyState();
+    processor->undoManager.clearUndoHistory();
+    const auto before = allValues (*processor);
+
+    child<juce::Button> ("/2").triggerClick();
+    runMessageLoop (30);
+
+    EXPECT_EQ (allValues (*processor), before);
+    EXPECT_FALSE (processor->undoManager.canUndo());
+    auto& notice = child<MessageWindow>();
+    EXPECT_EQ (notice.title, "Envelope Too Long");
+    EXPECT_TRUE (notice.isVisible());
+    EXPECT_EQ (notice.getBounds(), editor->getLocalBounds());
+}
+
+TEST_F (EditorTest, FloatingToolbarComesBackWhereItWasLeftAtAnySize)
+{
+    processor->showToolbar = 1.0f;
+    editor = openEditor();
+    auto* toolbar = &editor->getGraph().getToolbar();
+    // The graph is 663 x 287 and the toolbar 138 x 30: it has 525 x 257 pixels of room. Dragged by its
+    // grip from its first place, (495, 30), to (180, 180).
+    const juce::Point<float> grip (129.0f, 15.0f);
+    toolbar->mouseDown (mouseAt (*toolbar, grip, grip));
+    toolbar->mouseDrag (mouseAt (*toolbar, grip + juce::Point<float> (-315.0f, 150.0f), grip));
+    toolbar->mouseUp (mouseAt (*toolbar, grip + juce::Point<float> (-315.0f, 150.0f), grip));
+    ASSERT_EQ (toolbar->getPosition(), juce::Point<int> (180, 180));
+
+    // A new window, and the same window made larger: the same shares of the room.
+    editor = openEditor();
+    toolbar = &editor->getGraph().getToolbar();
+    EXPECT_EQ (toolbar->getPosition(), juce::Point<int> (180, 180));
+
+    editor->setSize (1500, 500);
+    const auto& graph = editor->getGraph();
+    const juce::Point<int> room (graph.getWidth() - toolbar->getWidth(),
+                                 graph.getHeight() - toolbar->getHeight());
+    ASSERT_GT (room.x, 525);
+    EXPECT_EQ (toolbar->getPosition(), juce::Point<int> (juce::roundToInt (180.0f / 525.0f * (float)room.x),
+                                                         juce::roundToInt (180.0f / 257.0f * (float)room.y)));
+    EXPECT_TRUE (graph.getLocalBounds().contains (toolbar->getBounds()));
 }

@@ -93,17 +93,87 @@ TEST_F (GraphTest, PointAtTheLeftEdgeGoesAfterTheStartPoint)
     expectPoint (point (1), {1, 0.0f, yOfCorner (100 - handle / 2)});
 }
 
-TEST_F (GraphTest, SnappedPointLandsOnAGridIntersection)
-{
-    graph->setGrid (8, 4);
-    graph->setGridSnapping (true, false);
-    graph->setPencilMode (true);
-    click (*graph, {300.0f, 120.0f});
+//==============================================================================
+// Creating points with Grid Snap on
 
-    // (300 - 14) / 79.375 = 3.6 -> 4 steps; (120 - 14) / 64.75 = 1.6 -> 2 steps.
-    EXPECT_FLOAT_EQ (point (1).nodeX, (float)(int)(4 * 79.375) / 635.0f);
-    EXPECT_FLOAT_EQ (point (1).nodeY, 1.0f - (float)(int)(2 * 64.75) / 259.0f);
+struct Crossing
+{
+    int gridX, gridY;
+    int k, m; // the crossing at k / gridX across and m / gridY up
+};
+
+struct SnappedCreation
+{
+    const char* gesture;
+    Crossing crossing;
+};
+
+void PrintTo (const SnappedCreation& c, std::ostream* out)
+{
+    *out << c.gesture << " at " << c.crossing.k << "/" << c.crossing.gridX << ", " << c.crossing.m << "/"
+         << c.crossing.gridY;
 }
+
+class SnappedPointCreation : public GraphTest, public ::testing::WithParamInterface<SnappedCreation>
+{
+};
+
+// A point created anywhere near a crossing stands for exactly that crossing's time and level, as a dragged
+// one does: on a 4-bar cycle a thousandth of the cycle is several milliseconds.
+TEST_P (SnappedPointCreation, LandsExactlyOnTheCrossing)
+{
+    const auto& [gesture, crossing] = GetParam();
+    graph->setGrid (crossing.gridX, crossing.gridY);
+    graph->setGridSnapping (true, false);
+
+    // The crossing's pixel, from the handle area (the graph less one handle) and the grid's steps, then a
+    // few pixels off it, well within half a step. No gesture passes the point at half the cycle: a dragged
+    // point pushes the points it meets along.
+    const auto stepX = (double)(width - handle) / crossing.gridX,
+               stepY = (double)(height - handle) / crossing.gridY;
+    const juce::Point<float> onCrossing ((float)(handle / 2 + crossing.k * stepX),
+                                         (float)(handle / 2 + (crossing.gridY - crossing.m) * stepY));
+    const auto near = onCrossing + juce::Point<float> (3.0f, -2.0f);
+
+    const juce::String name (gesture);
+    if (name == "double-click")
+    {
+        doubleClick (*graph, near);
+    }
+    else
+    {
+        graph->setPencilMode (true);
+        if (name == "pencil click")
+            click (*graph, near);
+        else // a pencil drag from a little way off, let go near the crossing
+            dragOnGraph (near + juce::Point<float> (crossing.k * 2 < crossing.gridX ? -20.0f : 20.0f, 20.0f),
+                         near);
+    }
+    graph->update();
+
+    ASSERT_EQ (enabledCount(), 3);
+    const auto created = point (1).nodeX == 0.5f ? point (2) : point (1);
+    EXPECT_EQ (created.nodeX, (float)crossing.k / (float)crossing.gridX);
+    EXPECT_EQ (created.nodeY, (float)crossing.m / (float)crossing.gridY);
+}
+
+const Crossing crossings[] = {
+    {16, 16, 5, 12}, // (5/16, 0.75): a double-click there used to save 0.31181, 0.75290
+    {16, 16, 12, 6}, // (0.75, 0.375): 0.74961, 0.37838
+    {8, 4, 3, 1},    {3, 7, 2, 5}, {32, 32, 29, 3}, {5, 9, 1, 8},
+};
+
+std::vector<SnappedCreation> everyGestureAtEveryCrossing()
+{
+    std::vector<SnappedCreation> cases;
+    for (const auto* gesture : {"double-click", "pencil click", "pencil drag"})
+        for (const auto& crossing : crossings)
+            cases.push_back ({gesture, crossing});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryGesture, SnappedPointCreation,
+                          ::testing::ValuesIn (everyGestureAtEveryCrossing()));
 
 TEST_F (GraphTest, NoPointIsCreatedWhenEverySlotIsTaken)
 {

@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -306,4 +307,109 @@ TEST_F (GraphToolbarTest, ShowSettingsSetsBothToolbarsFromTheMirrorsSilently)
             button.removeListener (&log);
         }
     EXPECT_TRUE (log.entries.empty());
+}
+
+TEST_F (GraphToolbarTest, StoredPlaceIsKeptInsideTheParentAndNonsenseIsIgnored)
+{
+    struct Case
+    {
+        const char* name;
+        const char *x, *y; // nullptr: not stored
+        juce::Point<int> expected;
+    };
+    // Parent 663 x 287, toolbar 138 x 30: room 525 x 257; the default place is (495, 30).
+    const Case cases[] = {
+        {"never moved", nullptr, nullptr, {495, 30}},
+        {"inside", "0.4", "0.6", {210, 154}},
+        {"corners", "1", "0", {525, 0}},
+        {"past the edges", "2.5", "-3", {525, 0}},
+        {"one share missing", "0.2", nullptr, {495, 30}},
+        {"text", "left", "0.5", {495, 30}},
+        {"not a number", "nan", "0.5", {495, 30}},
+        {"infinite", "0.5", "inf", {495, 30}},
+        {"empty", "", "0.5", {495, 30}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& [key, value] : {std::pair ("ToolbarX", c.x), std::pair ("ToolbarY", c.y)})
+        {
+            if (value == nullptr)
+                processor.settings->removeValue (key);
+            else
+                processor.settings->setValue (key, juce::String (value));
+        }
+
+        juce::Component graph;
+        graph.setSize (663, 287);
+        GraphToolbar toolbar (processor);
+        graph.addAndMakeVisible (toolbar);
+        toolbar.placeInParent ({495, 30}, 138, 30);
+
+        EXPECT_EQ (toolbar.getBounds(), juce::Rectangle<int> (c.expected.x, c.expected.y, 138, 30));
+    }
+}
+
+TEST_F (GraphToolbarTest, OnlyADragOfTheGripIsRemembered)
+{
+    processor.settings->removeValue ("ToolbarX");
+    processor.settings->removeValue ("ToolbarY");
+    juce::Component graph;
+    graph.setSize (663, 287);
+    GraphToolbar toolbar (processor);
+    graph.addAndMakeVisible (toolbar);
+    toolbar.placeInParent ({495, 30}, 138, 30);
+
+    // A click on the grip is no move.
+    toolbar.mouseDown (testing_support::mouseAt (toolbar, {129.0f, 15.0f}, {129.0f, 15.0f}));
+    toolbar.mouseUp (testing_support::mouseAt (toolbar, {129.0f, 15.0f}, {129.0f, 15.0f}));
+    EXPECT_FALSE (processor.settings->containsKey ("ToolbarX"));
+
+    // Dragged flush against the left and bottom edges: shares 0 and 1.
+    drag (toolbar, {129.0f, 15.0f}, {-900.0f, 900.0f});
+    toolbar.mouseUp (testing_support::mouseAt (toolbar, {129.0f, 15.0f}, {129.0f, 15.0f}));
+    EXPECT_EQ (processor.settings->getDoubleValue ("ToolbarX", -1.0), 0.0);
+    EXPECT_EQ (processor.settings->getDoubleValue ("ToolbarY", -1.0), 1.0);
+}
+
+TEST_F (GraphToolbarTest, PencilAndEraserSwitchEachOtherOffAndOnlyTheActiveOneIsLit)
+{
+    juce::LookAndFeel_V4 editorLook;
+    applyColourScheme (editorLook);
+    GraphToolbar toolbar (processor);
+    toolbar.setLookAndFeel (&editorLook);
+    toolbar.setSize (138, 30);
+    auto& pencil = buttonNamed (toolbar, "Pencil");
+    auto& eraser = buttonNamed (toolbar, "Eraser");
+
+    // A pixel of each button's tile, between its edge and its icon: the envelope's colour, 0xffe9166b, where
+    // the tool is on (under the faint light of a button the mouse was last on, as after a click).
+    const auto lit = [&toolbar] (const juce::Button& button)
+    {
+        const auto image = toolbar.createComponentSnapshot (toolbar.getLocalBounds());
+        const auto pixel = image.getPixelAt (button.getX() + button.getWidth() / 2, button.getY() + 2);
+        return pixel.getAlpha() == 0xff && std::abs (pixel.getRed() - 0xe9) <= 6 &&
+               std::abs (pixel.getGreen() - 0x16) <= 10 && std::abs (pixel.getBlue() - 0x6b) <= 6;
+    };
+
+    click (pencil);
+    EXPECT_TRUE (processor.pencil.load() != 0.0f);
+    EXPECT_TRUE (lit (pencil));
+    EXPECT_FALSE (lit (eraser));
+
+    click (eraser);
+    EXPECT_EQ (processor.pencil.load(), 0.0f);
+    EXPECT_EQ (processor.eraser.load(), 1.0f);
+    EXPECT_FALSE (processor.settings->getBoolValue ("Pencil"));
+    EXPECT_TRUE (processor.settings->getBoolValue ("Eraser"));
+    EXPECT_FALSE (pencil.getToggleState());
+    EXPECT_FALSE (lit (pencil));
+    EXPECT_TRUE (lit (eraser));
+
+    // The snapping tools are not a choice of one: grid snap on leaves the eraser on.
+    click (buttonNamed (toolbar, "Grid Snap"));
+    click (buttonNamed (toolbar, "Grid Snap"));
+    EXPECT_EQ (processor.eraser.load(), 1.0f);
+    toolbar.setLookAndFeel (nullptr);
 }

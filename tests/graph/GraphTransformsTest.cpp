@@ -24,19 +24,48 @@ TEST_F (GraphTest, HalvingRepeatsTheEnvelopeTwicePerCycle)
     EXPECT_FLOAT_EQ (point (1).cve2X, 0.4f);
 }
 
-TEST_F (GraphTest, HalvingSixtyPointsKeepsTheFirstFortyOfTheSecondCopy)
+TEST_F (GraphTest, HalvingRepeatsBothCopiesWholeOrChangesNothingAndSaysWhy)
 {
-    std::vector<Point> sixty;
-    for (int i = 0; i < 60; ++i)
-        sixty.push_back ({1, (float)i / 60.0f, (float)(i % 7) / 7.0f});
-    setPoints (sixty);
-    graph->halveGraph();
+    std::vector<std::pair<juce::String, juce::String>> messages;
+    graph->setMessageHandler ([&messages] (const juce::String& title, const juce::String& message)
+                              { messages.emplace_back (title, message); });
 
-    ASSERT_EQ (enabledCount(), 100);
-    EXPECT_FLOAT_EQ (point (59).nodeX, 59.0f / 120.0f);
-    EXPECT_FLOAT_EQ (point (60).nodeX, 0.5f);
-    EXPECT_FLOAT_EQ (point (99).nodeX, 39.0f / 120.0f + 0.5f);
-    EXPECT_FLOAT_EQ (point (99).nodeY, (float)(39 % 7) / 7.0f);
+    // 100 points hold two copies of 50; one more and the second copy would be cut short.
+    for (const int count : {50, 51, 61})
+    {
+        SCOPED_TRACE (count);
+        messages.clear();
+        std::vector<Point> envelope;
+        for (int i = 0; i < count; ++i)
+            envelope.push_back ({1, (float)i / (float)count, (float)(i % 7) / 7.0f});
+        setPoints (envelope);
+        processor->undoManager.clearUndoHistory();
+        const auto before = allValues (*processor);
+
+        graph->halveGraph();
+        flushUndo();
+
+        if (count <= 50)
+        {
+            ASSERT_EQ (enabledCount(), 2 * count);
+            EXPECT_TRUE (messages.empty());
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Graph Halved");
+            // Each copy ends with the original's last point, at half its time: nothing is cut.
+            const auto last = count - 1;
+            EXPECT_FLOAT_EQ (point (last).nodeX, (float)last / (float)count * 0.5f);
+            EXPECT_FLOAT_EQ (point (count).nodeX, 0.5f);
+            EXPECT_FLOAT_EQ (point (2 * count - 1).nodeX, (float)last / (float)count * 0.5f + 0.5f);
+            EXPECT_FLOAT_EQ (point (2 * count - 1).nodeY, (float)(last % 7) / 7.0f);
+        }
+        else
+        {
+            EXPECT_EQ (allValues (*processor), before);
+            EXPECT_FALSE (processor->undoManager.canUndo());
+            ASSERT_EQ (messages.size(), 1u);
+            EXPECT_EQ (messages[0].first, "Envelope Too Long");
+            EXPECT_TRUE (messages[0].second.contains (juce::String (2 * count) + " points"));
+        }
+    }
 }
 
 TEST_F (GraphTest, DoublingStretchesTheFirstHalfOverTheCycle)

@@ -9,8 +9,7 @@ struct Case
     const char* name;
     bool on, hovered;
     int size;
-    float iconOpacity; // 0: no icon
-    int overlayAlpha;
+    bool drawsIcon;
 };
 
 void PrintTo (const Case& c, std::ostream* out)
@@ -35,11 +34,20 @@ protected:
 
     ToolbarUI toolbarUI;
 };
+
+// The envelope's colour, 0xffe9166b, and the hover light: the menu text colour 0xffb3b7bf at alpha 0x0d.
+const juce::Colour tileColour (0xffe9166b);
+constexpr int hoverAlpha = 0x0d;
+
+bool isWhite (juce::Colour c)
+{
+    return c.getAlpha() > 0xf0 && c.getRed() > 0xe8 && c.getGreen() > 0xe8 && c.getBlue() > 0xe8;
+}
 } // namespace
 
-// The icons are opaque accent strokes thick enough to cover whole pixels, so the strongest icon pixel shows
-// the icon's opacity o under the overlay of strength a: alpha a + o (1 - a).
-TEST_P (ToolButtonLook, IconStrengthAndOverlayFollowTheToolState)
+// Which tools are on must show at a glance: an active tool is a solid tile of the envelope's colour with a
+// white icon, an inactive one a faded coloured icon on nothing.
+TEST_P (ToolButtonLook, ActiveToolIsASolidTileWithAWhiteIcon)
 {
     const auto& c = GetParam();
     juce::TextButton button;
@@ -51,34 +59,45 @@ TEST_P (ToolButtonLook, IconStrengthAndOverlayFollowTheToolState)
 
     const auto image = paint (button);
 
-    // The overlay covers the whole button; the icon keeps 4 pixels off the edges.
-    const auto corner = image.getPixelAt (1, 1);
-    EXPECT_NEAR (corner.getAlpha(), c.overlayAlpha, 1);
-    if (c.overlayAlpha > 0)
+    // Between the tile's edge (1 px in) and the icon (4 px in): the tile, the hover light, or nothing.
+    const auto edge = image.getPixelAt (c.size / 2, 2);
+    const auto hover = c.hovered ? (float)hoverAlpha / 255.0f : 0.0f;
+    if (c.on)
     {
-        EXPECT_NEAR (corner.getRed(), 0xb3, 12);
+        EXPECT_EQ (edge.getAlpha(), 0xff);
+        EXPECT_NEAR (edge.getRed(), tileColour.getRed() + hover * (0xb3 - tileColour.getRed()), 2);
+        EXPECT_NEAR (edge.getGreen(), tileColour.getGreen() + hover * (0xb7 - tileColour.getGreen()), 2);
+        EXPECT_NEAR (edge.getBlue(), tileColour.getBlue() + hover * (0xbf - tileColour.getBlue()), 2);
+    }
+    else
+    {
+        EXPECT_NEAR (edge.getAlpha(), c.hovered ? hoverAlpha : 0, 1);
     }
 
+    int whitePixels = 0;
     juce::Colour strongest;
     for (int y = 0; y < c.size; ++y)
         for (int x = 0; x < c.size; ++x)
-            if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
-                strongest = image.getPixelAt (x, y);
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            whitePixels += isWhite (pixel) ? 1 : 0;
+            if (pixel.getAlpha() > strongest.getAlpha())
+                strongest = pixel;
+        }
 
-    const auto overlay = (float)c.overlayAlpha / 255.0f;
-    EXPECT_NEAR (strongest.getAlpha(), 255.0f * (overlay + c.iconOpacity * (1.0f - overlay)), 3.0f);
-    if (c.iconOpacity > 0.0f)
+    // The icons are opaque strokes thick enough to cover whole pixels.
+    EXPECT_EQ (whitePixels > 0, c.drawsIcon && c.on);
+    if (c.drawsIcon && !c.on)
     {
-        EXPECT_GT (strongest.getRed() - strongest.getGreen(), 0x80); // the accent-coloured artwork
+        // The faded icon, opacity 0.6, under the hover light of strength a: alpha a + 0.6 (1 - a).
+        EXPECT_NEAR (strongest.getAlpha(), 255.0f * (hover + 0.6f * (1.0f - hover)), 3.0f);
+        EXPECT_GT (strongest.getRed() - strongest.getGreen(), 0x80);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (ToolbarUI, ToolButtonLook,
-                          ::testing::Values (Case{"Pencil", true, false, 40, 1.0f, 0x1a},
-                                             Case{"Eraser", false, false, 40, 0.6f, 0},
-                                             Case{"Grid Snap", true, true, 40, 1.0f, 0x0d},
-                                             Case{"Curve Snap", false, true, 40, 0.6f, 0x0d},
-                                             Case{"Curve Snap", true, false, 40, 1.0f, 0x1a},
-                                             Case{"Other", true, false, 40, 0.0f, 0},
-                                             Case{"Other", false, true, 40, 0.0f, 0x0d},
-                                             Case{"Pencil", true, false, 6, 0.0f, 0x1a}));
+INSTANTIATE_TEST_SUITE_P (
+    ToolbarUI, ToolButtonLook,
+    ::testing::Values (Case{"Pencil", true, false, 40, true}, Case{"Eraser", false, false, 40, true},
+                       Case{"Grid Snap", true, true, 40, true}, Case{"Curve Snap", false, true, 40, true},
+                       Case{"Curve Snap", true, false, 40, true}, Case{"Other", true, false, 40, false},
+                       Case{"Other", false, true, 40, false}, Case{"Pencil", true, false, 6, false}));

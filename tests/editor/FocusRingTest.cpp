@@ -1,0 +1,115 @@
+#include "editor/EditorFixture.h"
+#include "support/MessageLoop.h"
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+// The ring that shows which control has the keyboard focus, read back from the painted window.
+
+using testing_support::runMessageLoop;
+
+namespace
+{
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// The editor's accent colour, in which the ring is drawn.
+const juce::Colour ringColour (0xff8c87fc);
+
+bool isRingColour (juce::Colour pixel)
+{
+    return std::abs (pixel.getRed() - ringColour.getRed()) <= 8 &&
+           std::abs (pixel.getGreen() - ringColour.getGreen()) <= 8 &&
+           std::abs (pixel.getBlue() - ringColour.getBlue()) <= 8;
+}
+
+// A window on the screen, which keyboard focus needs, with the floating toolbar showing.
+class FocusRingTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "keyboard focus needs a display (the test script starts a virtual one)";
+        processor->showToolbar = 1.0f;
+        editor = openEditor();
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        runMessageLoop (50);
+    }
+
+    // Ring pixels of a control as the window paints them: the middle of the top edge and of the left edge
+    // of a 2-pixel ring that stands 2 pixels off the control, or lies just inside it where its parent ends.
+    std::vector<juce::Colour> ringPixels (juce::Component& control)
+    {
+        auto* parent = control.getParentComponent();
+        const auto ring = editor->getLocalArea (
+            parent, control.getBounds().expanded (2).getIntersection (parent->getLocalBounds()));
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        return {image.getPixelAt (ring.getCentreX(), ring.getY() + 1),
+                image.getPixelAt (ring.getX() + 1, ring.getCentreY())};
+    }
+
+    void focus (juce::Component& control)
+    {
+        control.grabKeyboardFocus();
+        ASSERT_TRUE (control.hasKeyboardFocus (false));
+        // The framework draws the outline a moment after the focus moves.
+        runMessageLoop (60);
+    }
+};
+} // namespace
+
+TEST_F (FocusRingTest, FocusedControlIsRingedInTheAccentColourAndOnlyWhileFocused)
+{
+    auto& graphToolbar = editor->getGraph().getToolbar();
+    const std::pair<const char*, std::function<juce::Component&()>> controls[] = {
+        {"undo button", [this]() -> juce::Component& { return child<juce::Button> ("Undo"); }},
+        {"preset box", [this]() -> juce::Component& { return child<juce::ComboBox> ("Presets"); }},
+        {"filter mode box", [this]() -> juce::Component& { return child<juce::ComboBox> ("Filter mode"); }},
+        {"cutoff knob", [this]() -> juce::Component& { return control ("CUTOFF").getKnob(); }},
+        {"cutoff depth bar",
+         [this]() -> juce::Component& { return control ("CUTOFF").getModulationSlider(); }},
+        {"sync button", [this]() -> juce::Component& { return child<juce::Button> ("Sync"); }},
+        {"repeat button", [this]() -> juce::Component& { return child<juce::Button> ("/2"); }},
+        {"floating toolbar's pencil",
+         [&graphToolbar]() -> juce::Component& { return graphToolbar.pencilButton; }},
+    };
+
+    for (const auto& [name, find] : controls)
+    {
+        SCOPED_TRACE (name);
+        auto& control = find();
+        ASSERT_TRUE (control.isShowing());
+
+        focus (control);
+        for (const auto& pixel : ringPixels (control))
+            EXPECT_TRUE (isRingColour (pixel)) << pixel.toDisplayString (true);
+
+        // Gone once the focus moves on (to a control far from all of the above).
+        focus (child<juce::Button> ("Settings"));
+        for (const auto& pixel : ringPixels (control))
+            EXPECT_FALSE (isRingColour (pixel)) << pixel.toDisplayString (true);
+    }
+}
+
+TEST_F (FocusRingTest, FocusTakenWithTheMouseShowsNoRing)
+{
+    auto& undo = child<juce::Button> ("Undo");
+    const auto modifiers = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    focus (undo);
+    juce::ModifierKeys::currentModifiers = modifiers;
+
+    for (const auto& pixel : ringPixels (undo))
+        EXPECT_FALSE (isRingColour (pixel)) << pixel.toDisplayString (true);
+
+    // The keyboard moving the focus on rings the next control.
+    auto& redo = child<juce::Button> ("Redo");
+    focus (redo);
+    for (const auto& pixel : ringPixels (redo))
+        EXPECT_TRUE (isRingColour (pixel)) << pixel.toDisplayString (true);
+}
