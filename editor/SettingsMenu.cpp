@@ -11,7 +11,7 @@ namespace
 {
 namespace id = ParameterIds;
 
-constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40;
+constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40, twoLineHeight = 36;
 
 void leaveFocusAlone (juce::Component& component)
 {
@@ -159,6 +159,10 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
     graphicsMenu.addSectionHeader ("GRAPHICS");
     addRow (graphicsMenu, visualiserToggle, toggleHeight);
     addRow (graphicsMenu, openGLToggle, toggleHeight);
+    renderingLabel.setJustificationType (juce::Justification::centredLeft);
+    renderingLabel.setMinimumHorizontalScale (0.7f);
+    renderingLabel.setInterceptsMouseClicks (false, false);
+    addRow (graphicsMenu, renderingLabel, twoLineHeight);
     menu.addSubMenu ("Graphics", graphicsMenu);
 
     audioMenu.addSectionHeader ("AUDIO");
@@ -172,6 +176,8 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
 
 void SettingsMenu::showFor (juce::Button& settingsButton)
 {
+    if (describeRendering)
+        renderingLabel.setText (describeRendering(), juce::dontSendNotification);
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&settingsButton).withParentComponent (&window));
     settingsButton.setState (juce::Button::buttonNormal);

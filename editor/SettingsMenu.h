@@ -24,12 +24,16 @@ public:
                   std::function<void()> exportEnvelope, std::function<void()> importEnvelope);
     ~SettingsMenu();
 
+    // Brings the rows that describe the window up to date and opens the menu.
     void showFor (juce::Button& settingsButton);
     const juce::PopupMenu& getMenu() const { return menu; }
 
     juce::ToggleButton showToolbarToggle{"Show Floating Toolbar"}, midiToggle{"Enable MIDI"},
         visualiserToggle{"Visualiser"}, openGLToggle{"OpenGL"}, sidechainToggle{"Sidechain"};
     juce::Slider xGridSlider, yGridSlider, smoothingSlider, ccSlider, channelSlider;
+    // Under the OpenGL switch: what draws the window now, as the window tells it.
+    juce::Label renderingLabel;
+    std::function<juce::String()> describeRendering;
 
     static constexpr int smallestGrid = 2, largestGrid = 32;
 
