@@ -19,7 +19,9 @@ Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTr
                          {
                              if (safeThis != nullptr)
                                  safeThis->showBackgroundIfDecoded();
-                         })
+                         }),
+      outline (KeptStroke::Kind::joined, 0.0f),
+      handleLinePicture (KeptStroke::Kind::separate, dashedLineWidth, &Graph::dashHandleLine)
 {
     changeGraph (true);
     setOpaque (true);

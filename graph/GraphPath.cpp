@@ -1,5 +1,7 @@
 #include "graph/Graph.h"
 
+#include <cmath>
+
 namespace
 {
 // Where the last segment's control points rest, measured from the right edge (not from the handle size).
@@ -49,22 +51,21 @@ void Graph::setDefaultCurves()
 void Graph::addSegment (juce::Path& target, int slot, juce::Point<float> to)
 {
     const auto& state = *points[(size_t)slot];
+    KeptStroke::Piece segment;
+    segment.start = target.getCurrentPosition();
+    segment.end = to;
     const auto type = state.curve1.getCurveType();
-    if (type == 1)
+    segment.type = type == 1 || type == 2 ? type : 0;
+    if (segment.type >= 1)
+        segment.control1 = centreOf (state.curve1);
+    if (segment.type == 2)
     {
-        target.quadraticTo (centreOf (state.curve1), to);
+        segment.control2 = centreOf (state.curve2);
+        nextHandleLines.push_back ({segment.control1, {}, {}, segment.start, 0});
+        nextHandleLines.push_back ({segment.control2, {}, {}, segment.end, 0});
     }
-    else if (type == 2)
-    {
-        const auto control1 = centreOf (state.curve1), control2 = centreOf (state.curve2);
-        nextHandleLines.emplace_back (control1, target.getCurrentPosition());
-        nextHandleLines.emplace_back (control2, to);
-        target.cubicTo (control1, control2, to);
-    }
-    else
-    {
-        target.lineTo (to);
-    }
+    segment.appendTo (target);
+    nextSegments.push_back (segment);
 }
 
 void Graph::calculatePath()
@@ -72,6 +73,7 @@ void Graph::calculatePath()
     // Built beside the current path and lines, whose storage is reused from frame to frame, so that an
     // unchanged envelope costs no drawing.
     nextPath.clear();
+    nextSegments.clear();
     nextHandleLines.clear();
 
     if (!points.empty())
@@ -98,34 +100,53 @@ void Graph::calculatePath()
             addSegment (nextPath, count - 1, wrapPoint());
     }
 
-    if (nextPath != path)
+    // Only the strips round what moved are painted again: while a point is dragged, its two segments.
+    if (nextSegments != segments || nextPath.isEmpty() != path.isEmpty())
     {
+        repaintSpans (KeptStroke::changedSpans (segments, nextSegments, KeptStroke::Kind::joined,
+                                                outline.reachOf (GraphVisualiser::pathStroke())));
+        segments.swap (nextSegments);
         path.swapWithPath (nextPath);
-        pathMaskDirty = true;
-        repaintNeeded = true;
     }
 
     if (nextHandleLines != handleLines)
     {
+        repaintSpans (KeptStroke::changedSpans (handleLines, nextHandleLines, KeptStroke::Kind::separate,
+                                                handleLinePicture.reachOf (handleLineStroke())));
         handleLines.swap (nextHandleLines);
-        dashHandleLines();
-        layerDirty = linesDirty = true;
-        repaintNeeded = true;
     }
 }
 
-void Graph::dashHandleLines()
+void Graph::repaintSpans (const std::optional<std::vector<juce::Range<float>>>& spans)
 {
-    // Each line is dashed from its own start, from a copy: the lines stay plain for the next comparison.
-    const float dashes[] = {1.0f, 8.0f};
-    const juce::PathStrokeType dashStroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    dashedHandleLines.clear();
-    for (const auto& line : handleLines)
+    if (!spans.has_value())
     {
-        juce::Path single, dashed;
-        single.startNewSubPath (line.getStart());
-        single.lineTo (line.getEnd());
-        dashStroke.createDashedStroke (dashed, single, dashes, 2);
-        dashedHandleLines.addPath (dashed);
+        repaintNeeded = true;
+        return;
     }
+
+    for (const auto& span : *spans)
+    {
+        const auto left = (int)std::floor (span.getStart()), right = (int)std::ceil (span.getEnd());
+        repaintArea.add (
+            juce::Rectangle<int> (left, 0, right - left, getHeight()).getIntersection (getLocalBounds()));
+    }
+}
+
+juce::PathStrokeType Graph::handleLineStroke()
+{
+    return juce::PathStrokeType (dashedLineWidth);
+}
+
+void Graph::dashHandleLine (juce::Path& target, const KeptStroke::Piece& line)
+{
+    // Each line is dashed from its own start.
+    const float dashes[] = {1.0f, 8.0f};
+    const juce::PathStrokeType dashStroke (dashedLineWidth, juce::PathStrokeType::mitered,
+                                           juce::PathStrokeType::butt);
+    juce::Path single, dashed;
+    single.startNewSubPath (line.start);
+    single.lineTo (line.end);
+    dashStroke.createDashedStroke (dashed, single, dashes, 2);
+    target.addPath (dashed);
 }
