@@ -5,6 +5,8 @@
 
 #include "BinaryData.h"
 
+#include <cmath>
+
 namespace
 {
 namespace id = ParameterIds;
@@ -187,11 +189,26 @@ void Graph::setPlayPos (float position)
 
 void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
 {
-    if (visualiser.updateHistory (output, input, visualiserOn))
+    if (!visualiser.updateHistory (output, input, visualiserOn))
+        return;
+
+    // A new row renews the columns played since the one before: only those strips are drawn again.
+    const auto& spans = visualiser.getChangedSpans();
+    if (!spans.has_value())
     {
         layerDirty = true;
         repaintNeeded = true;
+        return;
     }
+    const auto pixels = layerBounds();
+    for (const auto& span : *spans)
+    {
+        const auto left = juce::jmax (0, (int)std::floor (span.getStart() * renderScale));
+        const auto right = juce::jmin (pixels.getWidth(), (int)std::ceil (span.getEnd() * renderScale));
+        if (right > left)
+            levelStrips.add ({left, 0, right - left, pixels.getHeight()});
+    }
+    repaintSpans (spans);
 }
 
 //==============================================================================

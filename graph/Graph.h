@@ -151,6 +151,7 @@ private:
     void refreshToolbarButtons();
     void renderBackground();
     void renderLevels();
+    void paintLevels (juce::Graphics& g) const;
     void composeLayer (juce::Rectangle<int> area);
     void colourHighlight (const juce::RectangleList<int>& strips);
     juce::Rectangle<int> layerBounds() const;
@@ -195,6 +196,8 @@ private:
     KeptStroke outline, handleLinePicture;
     float renderScale = 1.0f;
     bool layerDirty = true;
+    // Strips of the levels (in their pixels) that new rows renewed since the last paint.
+    juce::RectangleList<int> levelStrips;
     juce::RectangleList<int> lastHighlight, repaintArea;
 
     juce::Rectangle<int> dropRectangle;

@@ -69,11 +69,16 @@ void Graph::renderLevels()
     // cycle over them.
     levels = makeLayer (juce::Image::RGB);
     juce::Graphics g (levels);
+    paintLevels (g);
+    layerDirty = false;
+}
+
+void Graph::paintLevels (juce::Graphics& g) const
+{
     if (backdrop.isValid())
         g.drawImageAt (backdrop, 0, 0);
     g.addTransform (juce::AffineTransform::scale (renderScale));
     visualiser.drawLevels (g);
-    layerDirty = false;
 }
 
 void Graph::composeLayer (juce::Rectangle<int> area)
@@ -98,8 +103,15 @@ void Graph::paint (juce::Graphics& g)
         renderLevels();
         composeAll = true;
     }
-    const auto linesRedrawn = handleLinePicture.update (handleLines, getLocalBounds(), renderScale,
-                                                        ColourScheme::accent, handleLineStroke());
+    else
+    {
+        for (const auto& strip : levelStrips)
+            KeptStroke::drawWithin (levels, strip, [this] (juce::Graphics& strips) { paintLevels (strips); });
+    }
+    auto changed = handleLinePicture.update (handleLines, getLocalBounds(), renderScale, ColourScheme::accent,
+                                             handleLineStroke());
+    changed.add (levelStrips);
+    levelStrips.clear();
     if (composeAll || layer.getBounds() != size)
     {
         layer = makeLayer (juce::Image::RGB);
@@ -107,7 +119,7 @@ void Graph::paint (juce::Graphics& g)
     }
     else
     {
-        for (const auto& strip : linesRedrawn)
+        for (const auto& strip : changed)
             composeLayer (strip);
     }
     outline.update (segments, getLocalBounds(), renderScale, visualiser.getPathColour(),

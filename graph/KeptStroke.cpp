@@ -233,11 +233,23 @@ juce::Path KeptStroke::makePath (const std::vector<Piece>& pieces,
     return path;
 }
 
-void KeptStroke::draw (juce::Rectangle<int> area, const juce::Path& path, juce::Colour colour,
-                       const juce::PathStrokeType& stroke)
+void KeptStroke::drawWithin (juce::Image& image, juce::Rectangle<int> strip,
+                             const std::function<void (juce::Graphics&)>& draw)
 {
-    juce::Graphics g (image);
-    g.reduceClipRegion (area);
+    const auto beyond = strip.getRight() < image.getWidth();
+    const auto column = beyond ? copyColumn (image, strip.getRight()) : std::vector<juce::uint8>();
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (beyond ? strip.withWidth (strip.getWidth() + 1) : strip);
+        draw (g);
+    }
+    if (beyond)
+        pasteColumn (image, strip.getRight(), column);
+}
+
+void KeptStroke::draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                       const juce::PathStrokeType& stroke) const
+{
     g.addTransform (juce::AffineTransform::scale (drawnScale));
     g.setColour (colour);
     g.strokePath (path, stroke);
@@ -283,15 +295,10 @@ juce::RectangleList<int> KeptStroke::update (const std::vector<Piece>& pieces, j
             // The span the strip's whole pixels cover.
             const juce::Range<float> covered ((float)strip.getX() / scale, (float)strip.getRight() / scale);
             image.clear (strip);
-            // The framework's filling gathers the edges beyond a clip's right side into its last pixel, which
-            // so differs from the same pixel drawn unclipped; the strip is drawn a pixel wider, and that
-            // column put back as it was.
-            const auto beyond = strip.getRight() < width;
-            const auto column = beyond ? copyColumn (image, strip.getRight()) : std::vector<juce::uint8>();
-            draw (beyond ? strip.withWidth (strip.getWidth() + 1) : strip,
-                  makePath (pieces, runsFor (pieces, covered, kind, reach)), colour, stroke);
-            if (beyond)
-                pasteColumn (image, strip.getRight(), column);
+            drawWithin (
+                image, strip,
+                [&] (juce::Graphics& g)
+                { draw (g, makePath (pieces, runsFor (pieces, covered, kind, reach)), colour, stroke); });
         }
     }
     else
@@ -299,7 +306,8 @@ juce::RectangleList<int> KeptStroke::update (const std::vector<Piece>& pieces, j
         image = juce::Image (juce::Image::ARGB, width, height, true);
         drawnScale = scale;
         strips = image.getBounds();
-        draw (image.getBounds(), makePath (pieces, {{0, (int)pieces.size()}}), colour, stroke);
+        juce::Graphics g (image);
+        draw (g, makePath (pieces, {{0, (int)pieces.size()}}), colour, stroke);
     }
 
     drawnScale = scale;

@@ -65,14 +65,21 @@ public:
     // How far beyond its pieces a stroke of this picture can change pixels.
     float reachOf (const juce::PathStrokeType& stroke) const;
 
+    // Draws into the full-height `strip` of a kept picture exactly what drawing the whole picture with the
+    // same calls puts there, and nothing outside it. The framework's filling gathers the edges beyond a
+    // clip's right side into its last pixel, which so differs from the same pixel drawn unclipped: the
+    // strip is drawn a pixel wider, and that column put back as it was.
+    static void drawWithin (juce::Image& image, juce::Rectangle<int> strip,
+                            const std::function<void (juce::Graphics&)>& draw);
+
     // The runs of pieces (index ranges) that redraw a span exactly.
     static std::vector<juce::Range<int>> runsFor (const std::vector<Piece>& pieces, juce::Range<float> span,
                                                   Kind kind, float reach);
 
 private:
     juce::Path makePath (const std::vector<Piece>& pieces, const std::vector<juce::Range<int>>& runs) const;
-    void draw (juce::Rectangle<int> area, const juce::Path& path, juce::Colour colour,
-               const juce::PathStrokeType& stroke);
+    void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+               const juce::PathStrokeType& stroke) const;
 
     Kind kind;
     float pieceWidth;

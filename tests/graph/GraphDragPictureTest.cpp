@@ -32,16 +32,17 @@ protected:
     {
         target.setHighlightColour (highlight);
         target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
-        for (auto* queue : {&processor->outputLevelQueue, &processor->inputLevelQueue})
-        {
-            float row[levelRow];
-            for (int i = 0; i < levelRow; ++i)
-                row[i] = 0.5f + 0.4f * std::sin ((float)i * 0.1f);
-            queue->push (row, levelRow);
-        }
+        pushRows();
         target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
         target.setPlayPos (0.4f);
         target.update();
+    }
+
+    // The rows of levels as the audio thread hands them over.
+    void pushRows()
+    {
+        processor->outputLevelQueue.push (outputRow.data(), levelRow);
+        processor->inputLevelQueue.push (inputRow.data(), levelRow);
     }
 
     void startScreen()
@@ -111,6 +112,15 @@ protected:
     }
 
     juce::Image screen;
+    std::vector<float> outputRow = sineRow (0.4f), inputRow = sineRow (0.2f);
+
+    static std::vector<float> sineRow (float depth)
+    {
+        std::vector<float> row (levelRow);
+        for (int i = 0; i < levelRow; ++i)
+            row[(size_t)i] = 0.5f + depth * std::sin ((float)i * 0.1f);
+        return row;
+    }
 };
 
 TEST_F (GraphDragPictureTest, MidDragPicturesAreThoseDrawnFromScratch)
@@ -175,4 +185,38 @@ TEST_F (GraphDragPictureTest, DraggingASelectionOfDistantPointsRepaintsAroundEac
     startScreen();
     dragAndCompare (graph->getPoint (80).node, {6.0f, 70.0f}, 3, "two selected points");
     EXPECT_NEAR (centre (20).y, centre (80).y, 1.0f);
+}
+
+TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFromScratch)
+{
+    setPoints (zigZag (100, 2));
+    graph->update();
+    startScreen();
+
+    // Each row renews the columns played since the one before; the cycle wraps round, and the last column
+    // runs on to the right end.
+    struct Renewal
+    {
+        int from, to;
+    };
+    const Renewal renewals[] = {{0, 30}, {30, 64}, {64, 100}, {200, 256}, {250, 256}, {0, 12}, {128, 129}};
+    juce::Random random (5);
+    for (const auto& renewal : renewals)
+    {
+        for (auto column = renewal.from; column < renewal.to; ++column)
+        {
+            outputRow[(size_t)column] = random.nextFloat();
+            inputRow[(size_t)column] = random.nextFloat();
+        }
+        pushRows();
+        graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+        graph->update();
+        const auto area = graph->takeRepaintArea();
+        EXPECT_FALSE (area.containsRectangle (graph->getLocalBounds())) << renewal.from;
+        juce::Graphics g (screen);
+        g.reduceClipRegion (area);
+        graph->paint (g);
+        expectScreenDrawnFromScratch ("columns " + std::to_string (renewal.from) + " to " +
+                                      std::to_string (renewal.to));
+    }
 }
