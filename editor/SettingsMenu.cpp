@@ -160,6 +160,9 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
     addRow (graphicsMenu, visualiserToggle, toggleHeight);
     addRow (graphicsMenu, openGLToggle, toggleHeight);
     renderingLabel.setJustificationType (juce::Justification::centredLeft);
+    // In line with the switches' boxes, and quieter than the controls: it only tells.
+    renderingLabel.setBorderSize ({1, 6, 1, 2});
+    renderingLabel.setAlpha (0.75f);
     renderingLabel.setMinimumHorizontalScale (0.7f);
     renderingLabel.setInterceptsMouseClicks (false, false);
     addRow (graphicsMenu, renderingLabel, twoLineHeight);
