@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 #include "state/SettingsStore.h"
+#include "tests/support/IgnoreXErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -162,6 +163,8 @@ void measure (const Case& c, double seconds)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    // The bench is the host here: it lets pass the errors a bare X server reports, as hosts do.
+    testing_support::ignoreXErrors();
     const auto seconds = argc > 1 ? juce::jmax (1.0, juce::String (argv[1]).getDoubleValue()) : 20.0;
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
