@@ -12,6 +12,19 @@ namespace
 namespace id = ParameterIds;
 
 constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40, twoLineHeight = 36;
+// Where the switches' boxes start in their rows.
+constexpr int textInset = 6;
+
+// A row showing a label set in from its left edge.
+class InsetRow : public juce::Component
+{
+public:
+    explicit InsetRow (juce::Label& labelToShow) : label (labelToShow) { addAndMakeVisible (label); }
+    void resized() override { label.setBounds (getLocalBounds().withTrimmedLeft (textInset)); }
+
+private:
+    juce::Label& label;
+};
 
 void leaveFocusAlone (juce::Component& component)
 {
@@ -160,12 +173,12 @@ void SettingsMenu::buildMenu (const std::function<void()>& exportEnvelope,
     addRow (graphicsMenu, visualiserToggle, toggleHeight);
     addRow (graphicsMenu, openGLToggle, toggleHeight);
     renderingLabel.setJustificationType (juce::Justification::centredLeft);
-    // In line with the switches' boxes, and quieter than the controls: it only tells.
-    renderingLabel.setBorderSize ({1, 6, 1, 2});
-    renderingLabel.setAlpha (0.75f);
     renderingLabel.setMinimumHorizontalScale (0.7f);
+    // Quieter than the controls: it only tells.
+    renderingLabel.setAlpha (0.75f);
     renderingLabel.setInterceptsMouseClicks (false, false);
-    addRow (graphicsMenu, renderingLabel, twoLineHeight);
+    renderingRow = std::make_unique<InsetRow> (renderingLabel);
+    addRow (graphicsMenu, *renderingRow, twoLineHeight);
     menu.addSubMenu ("Graphics", graphicsMenu);
 
     audioMenu.addSectionHeader ("AUDIO");

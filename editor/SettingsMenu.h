@@ -58,6 +58,9 @@ private:
         channelAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiAttachment, sidechainAttachment;
 
+    // Holds the rendering line, set in from the menu's edge as the switches' boxes are.
+    std::unique_ptr<juce::Component> renderingRow;
+
     juce::PopupMenu menu, midiMenu, graphicsMenu, audioMenu;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsMenu)
