@@ -1,10 +1,14 @@
+#include "bench/CubicEnvelope.h"
 #include "engine/PluginProcessor.h"
 #include "graph/Graph.h"
+#include "tests/support/MouseEvents.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // What one frame of the envelope graph costs the host, in software rendering at the window's default size:
 // the frame step and, when something changed, the paint of the graph with its handles.
@@ -12,28 +16,6 @@ namespace
 {
 constexpr int width = 663, height = 287;
 constexpr int levelRow = 256;
-
-// `count` points, every segment cubic, its control points inside the segment.
-void drawCubicPoints (HalvexAudioProcessor& processor, int count)
-{
-    for (int i = 0; i < 100; ++i)
-    {
-        const auto x = (float)i / (float)count, next = (float)(i + 1) / (float)count;
-        const auto set = [&] (const char* field, float value)
-        {
-            auto* parameter = processor.parameters.getParameter (juce::String (i) + field);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-        set ("en", i < count ? 1.0f : 0.0f);
-        set ("nodeX", x);
-        set ("nodeY", i % 2 == 0 ? 0.15f : 0.85f);
-        set ("cve1X", x + (next - x) / 3.0f);
-        set ("cve1Y", 0.95f);
-        set ("cve2X", x + 2.0f * (next - x) / 3.0f);
-        set ("cve2Y", 0.05f);
-        set ("cType", 2.0f);
-    }
-}
 
 struct GraphFrames
 {
@@ -51,7 +33,8 @@ struct GraphFrames
 
     // One frame as the timers run it: the editor's hand-over, the graph's step, the paint if needed. While
     // playing the position moves on; a new row of levels arrives once a cycle.
-    bool frame (bool playing, bool newLevels = false)
+    // `moved` is what the framework repaints besides: the old and new places of components that moved.
+    bool frame (bool playing, bool newLevels = false, const juce::RectangleList<int>& moved = {})
     {
         if (playing)
             position = position + 0.005f >= 1.0f ? 0.0f : position + 0.005f;
@@ -68,7 +51,8 @@ struct GraphFrames
         graph->setPlayPos (position);
         graph->updateHistory (&processor.outputLevelQueue, &processor.inputLevelQueue, true);
         graph->update();
-        const auto area = graph->takeRepaintArea();
+        auto area = graph->takeRepaintArea();
+        area.add (moved);
         if (area.isEmpty())
             return false;
 
@@ -124,17 +108,28 @@ void newLevelsFrame (benchmark::State& state)
         benchmark::DoNotOptimize (frames.frame (true, true));
 }
 
-void editedFrame (benchmark::State& state)
+// A drag of a point in the middle of the envelope up and down by 40 pixels, one step a frame, with the mouse
+// events the window would deliver. Its two segments and their handle lines change.
+void draggedFrame (benchmark::State& state)
 {
     GraphFrames frames;
     withFullHistory (frames);
-    auto* parameter = frames.processor.parameters.getParameter ("50nodeY");
+    auto& node = frames.graph->getPoint (50).node;
+    const auto downAt = node.getLocalBounds().getCentre().toFloat();
+    const auto start = node.getPosition().toFloat() + downAt;
+    node.mouseDown (testing_support::mouseAt (node, downAt, downAt));
     int count = 0;
     for (auto _ : state)
     {
-        parameter->setValueNotifyingHost ((float)(++count % 2) * 0.5f + 0.2f);
-        benchmark::DoNotOptimize (frames.frame (true));
+        juce::RectangleList<int> moved (node.getBounds());
+        moved.add (frames.graph->getReadout().getBounds());
+        const auto to = start + juce::Point<float> (0.0f, ++count % 2 == 0 ? 0.0f : -40.0f);
+        node.mouseDrag (testing_support::mouseAt (node, to - node.getPosition().toFloat(), downAt));
+        moved.add (node.getBounds());
+        moved.add (frames.graph->getReadout().getBounds());
+        benchmark::DoNotOptimize (frames.frame (true, false, moved));
     }
+    node.mouseUp (testing_support::mouseAt (node, downAt, downAt));
 }
 
 void stoppedFrame (benchmark::State& state)
@@ -146,28 +141,39 @@ void stoppedFrame (benchmark::State& state)
         benchmark::DoNotOptimize (frames.frame (false));
 }
 
-BENCHMARK (playingFrame)
-    ->Name ("graph frame, N cubic points, playing, 663 x 287")
-    ->Arg (100)
-    ->Arg (10)
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK (fullFrame)
-    ->Name ("graph frame, 100 cubic points, playing, whole graph repainted")
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK (newLevelsFrame)
-    ->Name ("graph frame, 100 cubic points, playing, with a new cycle of levels")
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK (editedFrame)
-    ->Name ("graph frame, 100 cubic points, playing, while a point moves")
-    ->Unit (benchmark::kMillisecond);
-BENCHMARK (stoppedFrame)
-    ->Name ("graph frame, 100 cubic points, stopped and unchanged")
-    ->Unit (benchmark::kMicrosecond);
+// Each case three times; the fastest says what a frame costs when nothing else gets in the way.
+void registerFastestOfThree (const char* name, void (*function) (benchmark::State&), benchmark::TimeUnit unit,
+                             std::vector<int64_t> arguments = {})
+{
+    auto* bench = benchmark::RegisterBenchmark (name, function);
+    for (auto argument : arguments)
+        bench->Arg (argument);
+    bench->Unit (unit)
+        ->Repetitions (3)
+        ->ComputeStatistics ("fastest", [] (const std::vector<double>& times)
+                             { return *std::min_element (times.begin(), times.end()); })
+        ->ReportAggregatesOnly (true);
+}
+
+void registerCases()
+{
+    registerFastestOfThree ("graph frame, N cubic points, playing, 663 x 287", playingFrame,
+                            benchmark::kMillisecond, {100, 10});
+    registerFastestOfThree ("graph frame, 100 cubic points, playing, whole graph repainted", fullFrame,
+                            benchmark::kMillisecond);
+    registerFastestOfThree ("graph frame, 100 cubic points, playing, with a new cycle of levels",
+                            newLevelsFrame, benchmark::kMillisecond);
+    registerFastestOfThree ("graph frame, 100 cubic points, playing, while a point is dragged", draggedFrame,
+                            benchmark::kMillisecond);
+    registerFastestOfThree ("graph frame, 100 cubic points, stopped and unchanged", stoppedFrame,
+                            benchmark::kMicrosecond);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    registerCases();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,7 +22,8 @@ OpenGLRendering::~OpenGLRendering()
 
 bool OpenGLRendering::attach()
 {
-    if (!OpenGLProbe::canRender())
+    asked = true;
+    if (!OpenGLProbe::shouldRender())
         return false;
 
     context.setRenderer (this);
@@ -36,7 +37,27 @@ bool OpenGLRendering::attach()
 
 void OpenGLRendering::newOpenGLContextCreated()
 {
+    if (const auto* name = juce::gl::glGetString (juce::gl::GL_RENDERER))
+        startedRendererName = juce::String (reinterpret_cast<const char*> (name));
     started = true;
+}
+
+juce::String OpenGLRendering::describe() const
+{
+    if (isAttached())
+        return "Drawn with OpenGL\n" + (started ? startedRendererName : juce::String ("starting"));
+
+    const auto& renderer = OpenGLProbe::displayRenderer();
+    juce::String why;
+    if (!asked)
+        why = "OpenGL is off";
+    else if (fellBack)
+        why = "OpenGL did not start";
+    else if (!renderer.canRender)
+        why = "no OpenGL here";
+    else
+        why = juce::String (renderer.name).upToFirstOccurrenceOf (" (", false, false) + " runs on the CPU";
+    return "Drawn in software\n" + why;
 }
 
 void OpenGLRendering::timerCallback()
@@ -58,6 +79,7 @@ void OpenGLRendering::timerCallback()
 
 void OpenGLRendering::fallBackToSoftware()
 {
+    fellBack = true;
     stopTimer();
     context.detach();
     component.setBufferedToImage (true);

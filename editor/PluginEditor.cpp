@@ -114,6 +114,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     if (audioProcessor.settings != nullptr &&
         audioProcessor.settings->getBoolValue (SettingsStore::openGLKey, false))
         openGL.attach();
+    settingsMenu->describeRendering = [this] { return openGL.describe(); };
 
     setOpaque (true);
     setResizable (true, true);

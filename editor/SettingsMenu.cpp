@@ -14,9 +14,22 @@ namespace
 namespace id = ParameterIds;
 
 // At the default window size: the rows, a slider's value box (the framework's) and the rows' label font.
-constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40;
+constexpr int rowWidth = 150, toggleHeight = 30, sliderHeight = 40, twoLineHeight = 36;
 constexpr int valueBoxWidth = 80, valueBoxHeight = 20;
 constexpr float labelFontHeight = 15.0f;
+// Where the switches' boxes start in their rows.
+constexpr int textInset = 6;
+
+// A row showing a label set in from its left edge.
+class InsetRow : public juce::Component
+{
+public:
+    explicit InsetRow (juce::Label& labelToShow) : label (labelToShow) { addAndMakeVisible (label); }
+    void resized() override { label.setBounds (getLocalBounds().withTrimmedLeft (textInset)); }
+
+private:
+    juce::Label& label;
+};
 
 void leaveFocusAlone (juce::Component& component)
 {
@@ -183,6 +196,13 @@ void SettingsMenu::buildMenu()
     graphicsMenu.addSectionHeader ("GRAPHICS");
     addRow (graphicsMenu, visualiserToggle, toggleHeight);
     addRow (graphicsMenu, openGLToggle, toggleHeight);
+    renderingLabel.setJustificationType (juce::Justification::centredLeft);
+    renderingLabel.setMinimumHorizontalScale (0.7f);
+    // Quieter than the controls: it only tells.
+    renderingLabel.setAlpha (0.75f);
+    renderingLabel.setInterceptsMouseClicks (false, false);
+    renderingRow = std::make_unique<InsetRow> (renderingLabel);
+    addRow (graphicsMenu, *renderingRow, twoLineHeight);
     menu.addSubMenu ("Graphics", graphicsMenu);
 
     audioMenu.addSectionHeader ("AUDIO");
@@ -217,7 +237,7 @@ void SettingsMenu::applyUiScale (float scale)
         return;
 
     uiScale = scale;
-    for (auto* label : {&xGridLabel, &yGridLabel, &smoothingLabel, &ccLabel, &channelLabel})
+    for (auto* label : {&xGridLabel, &yGridLabel, &smoothingLabel, &ccLabel, &channelLabel, &renderingLabel})
         label->setFont (juce::Font (labelFontHeight * scale));
     for (auto* slider : {&xGridSlider, &yGridSlider, &smoothingSlider, &ccSlider, &channelSlider})
         slider->setTextBoxStyle (slider->getTextBoxPosition(), !slider->isTextBoxEditable(),
@@ -230,6 +250,8 @@ void SettingsMenu::applyUiScale (float scale)
 void SettingsMenu::showFor (juce::Button& settingsButton)
 {
     applyUiScale (DesignCanvas::uiScaleFor (window));
+    if (describeRendering)
+        renderingLabel.setText (describeRendering(), juce::dontSendNotification);
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&settingsButton).withParentComponent (&window));
     settingsButton.setState (juce::Button::buttonNormal);

@@ -24,7 +24,8 @@ public:
                   std::function<void()> exportEnvelope, std::function<void()> importEnvelope);
     ~SettingsMenu();
 
-    // Opens the menu below the button, its rows sized for the window's current scale.
+    // Brings the rows that describe the window up to date and opens the menu below the button, its rows sized
+    // for the window's current scale.
     void showFor (juce::Button& settingsButton);
     const juce::PopupMenu& getMenu() const { return menu; }
     // The window scale the rows are sized for.
@@ -33,6 +34,9 @@ public:
     juce::ToggleButton showToolbarToggle{"Show Floating Toolbar"}, midiToggle{"Enable MIDI"},
         visualiserToggle{"Visualiser"}, openGLToggle{"OpenGL"}, sidechainToggle{"Sidechain"};
     juce::Slider xGridSlider, yGridSlider, smoothingSlider, ccSlider, channelSlider;
+    // Under the OpenGL switch: what draws the window now, as the window tells it.
+    juce::Label renderingLabel;
+    std::function<juce::String()> describeRendering;
 
     static constexpr int smallestGrid = 2, largestGrid = 32;
 
@@ -62,6 +66,9 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> smoothingAttachment, ccAttachment,
         channelAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiAttachment, sidechainAttachment;
+
+    // Holds the rendering line, set in from the menu's edge as the switches' boxes are.
+    std::unique_ptr<juce::Component> renderingRow;
 
     juce::PopupMenu menu, midiMenu, graphicsMenu, audioMenu;
     std::function<void()> exportEnvelope, importEnvelope;

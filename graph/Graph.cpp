@@ -6,6 +6,8 @@
 
 #include "BinaryData.h"
 
+#include <cmath>
+
 namespace
 {
 namespace id = ParameterIds;
@@ -20,7 +22,10 @@ Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTr
                          {
                              if (safeThis != nullptr)
                                  safeThis->showBackgroundIfDecoded();
-                         })
+                         }),
+      outline (KeptStroke::Kind::joined, 0.0f),
+      handleLinePicture (KeptStroke::Kind::separate, dashedLineWidth,
+                         [this] (juce::Path& target, const KeptStroke::Piece& line) { dashHandleLine (target, line); })
 {
     changeGraph (true);
     setOpaque (true);
@@ -121,8 +126,7 @@ void Graph::setUiScale (float scale)
         state->setUiScale (scale);
     toolbar.setUiScale (scale);
     readout.setUiScale (scale);
-    // The dashes of the handle lines are drawn at the new scale even where the lines stay where they are.
-    handleLines.clear();
+    handleLinePicture.setPieceWidth (dashedLineWidth * scale);
     resized();
     repaint();
 }
@@ -216,11 +220,26 @@ void Graph::setPlayPos (float position)
 
 void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
 {
-    if (visualiser.updateHistory (output, input, visualiserOn))
+    if (!visualiser.updateHistory (output, input, visualiserOn))
+        return;
+
+    // A new row renews the columns played since the one before: only those strips are drawn again.
+    const auto& spans = visualiser.getChangedSpans();
+    if (!spans.has_value())
     {
         layerDirty = true;
         repaintNeeded = true;
+        return;
     }
+    const auto pixels = layerBounds();
+    for (const auto& span : *spans)
+    {
+        const auto left = juce::jmax (0, (int)std::floor (span.getStart() * renderScale));
+        const auto right = juce::jmin (pixels.getWidth(), (int)std::ceil (span.getEnd() * renderScale));
+        if (right > left)
+            levelStrips.add ({left, 0, right - left, pixels.getHeight()});
+    }
+    repaintSpans (spans);
 }
 
 //==============================================================================

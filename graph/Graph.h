@@ -4,12 +4,14 @@
 #include "graph/GraphState.h"
 #include "graph/GraphToolbar.h"
 #include "graph/GraphVisualiser.h"
+#include "graph/KeptStroke.h"
 #include "graph/PositionReadout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -153,12 +155,19 @@ private:
     void moveSelection (GraphHandle& dragged);
     void forEachSelected (const std::function<void (GraphHandle&)>& action);
     void addSegment (juce::Path& target, int slot, juce::Point<float> to);
-    void dashHandleLines();
+    // Repaints where the outline or the handle lines may have changed, or everything without `spans`.
+    void repaintSpans (const std::optional<std::vector<juce::Range<float>>>& spans);
+    // A handle line as drawn: dashed from its own start, one pixel wide before it is stroked.
+    void dashHandleLine (juce::Path& target, const KeptStroke::Piece& line) const;
+    static constexpr float dashedLineWidth = 1.0f;
+    juce::PathStrokeType handleLineStroke() const;
     void refreshToolbarButtons();
     void renderBackground();
-    void renderLayer();
-    void renderPathMask();
+    void renderLevels();
+    void paintLevels (juce::Graphics& g) const;
+    void composeLayer (juce::Rectangle<int> area);
     void colourHighlight (const juce::RectangleList<int>& strips);
+    juce::Rectangle<int> layerBounds() const;
     juce::Image makeLayer (juce::Image::PixelFormat format) const;
     void showReadout (GraphHandle& handle);
     void showBackgroundIfDecoded();
@@ -190,19 +199,23 @@ private:
     std::vector<CurvePoint*> selectedCurves;
 
     juce::Path path, nextPath;
-    std::vector<juce::Line<float>> handleLines, nextHandleLines;
-    juce::Path dashedHandleLines;
+    // The path's segments and the curve-handle lines, kept to tell what a frame changed.
+    std::vector<KeptStroke::Piece> segments, nextSegments, handleLines, nextHandleLines;
 
     GraphVisualiser visualiser;
     juce::ColourGradient verticalLineGradient, horizontalLineGradient;
     BackgroundPicture backgroundPicture;
     std::unique_ptr<juce::Drawable> background;
     // The picture in layers kept from frame to frame: the background and grid (redrawn for a new size or
-    // grid), with the levels and handle lines over it (redrawn when they change), and the envelope's
-    // outline (redrawn when the envelope changes), through which each frame pours the playhead colours.
-    juce::Image backdrop, layer, lines, pathMask, highlight;
+    // grid), the levels over it (redrawn when they change), the dashed handle lines on those, and the
+    // envelope's outline, through which each frame pours the playhead colours. The handle lines and the
+    // outline are drawn again only where the handles moved.
+    juce::Image backdrop, levels, layer, highlight;
+    KeptStroke outline, handleLinePicture;
     float renderScale = 1.0f;
-    bool layerDirty = true, linesDirty = true, pathMaskDirty = true;
+    bool layerDirty = true;
+    // Strips of the levels (in their pixels) that new rows renewed since the last paint.
+    juce::RectangleList<int> levelStrips;
     juce::RectangleList<int> lastHighlight, repaintArea;
 
     juce::Rectangle<int> dropRectangle;

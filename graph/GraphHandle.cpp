@@ -227,6 +227,10 @@ void GraphHandle::drawDot (juce::Graphics& g, int inset, juce::Colour colour) co
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto picture = dotPicture (colour, getWidth(), getHeight(), inset, scale);
+    // Only the dot's square: the picture is clear around it, and a frame draws a few hundred of them. A
+    // picture scaled on its way may smear a pixel further.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (dotArea (inset).getSmallestIntegerContainer().expanded (scale == 1.0f ? 0 : 1));
     if (scale == 1.0f)
         g.drawImageAt (picture, 0, 0);
     else

@@ -9,7 +9,7 @@ namespace
 const juce::Colour graphFill{0xff111111};
 const juce::Colour rectangleFill{0x13f2f2f2};
 // At the default window size; both follow the window's scale.
-constexpr float gridLineThickness = 1.0f, handleLineOutline = 1.0f;
+constexpr float gridLineThickness = 1.0f;
 } // namespace
 
 void Graph::renderBackground()
@@ -50,61 +50,83 @@ void Graph::renderBackground()
         const auto x = (float)(half + i * xStep);
         g.drawLine (x, 0.0f, x, (float)height, gridLineThickness * uiScale);
     }
-    layerDirty = linesDirty = true;
+    layerDirty = true;
+}
+
+juce::Rectangle<int> Graph::layerBounds() const
+{
+    return {juce::jmax (1, juce::roundToInt ((float)getWidth() * renderScale)),
+            juce::jmax (1, juce::roundToInt ((float)getHeight() * renderScale))};
 }
 
 juce::Image Graph::makeLayer (juce::Image::PixelFormat format) const
 {
-    return juce::Image (format, juce::jmax (1, juce::roundToInt ((float)getWidth() * renderScale)),
-                        juce::jmax (1, juce::roundToInt ((float)getHeight() * renderScale)), true);
+    const auto bounds = layerBounds();
+    return juce::Image (format, bounds.getWidth(), bounds.getHeight(), true);
 }
 
-void Graph::renderLayer()
+void Graph::renderLevels()
 {
-    // What changes only with the envelope's handles, the levels or the size: the background and grid, the
-    // levels of the last cycle and the dashed curve-handle lines.
-    layer = makeLayer (juce::Image::RGB);
-    juce::Graphics g (layer);
-    if (backdrop.isValid())
-        g.drawImageAt (backdrop, 0, 0);
-    g.addTransform (juce::AffineTransform::scale (renderScale));
-
-    visualiser.drawLevels (g);
-
-    if (linesDirty || !lines.isValid())
-    {
-        lines = makeLayer (juce::Image::ARGB);
-        juce::Graphics linesGraphics (lines);
-        linesGraphics.addTransform (juce::AffineTransform::scale (renderScale));
-        linesGraphics.setColour (ColourScheme::accent);
-        linesGraphics.strokePath (dashedHandleLines, juce::PathStrokeType (handleLineOutline * uiScale));
-        linesDirty = false;
-    }
-    if (!dashedHandleLines.isEmpty())
-        g.drawImageTransformed (lines, juce::AffineTransform::scale (1.0f / renderScale));
+    // What changes only with the levels or the size: the background and grid with the levels of the last
+    // cycle over them.
+    levels = makeLayer (juce::Image::RGB);
+    juce::Graphics g (levels);
+    paintLevels (g);
     layerDirty = false;
 }
 
-void Graph::renderPathMask()
+void Graph::paintLevels (juce::Graphics& g) const
 {
-    // The envelope in its plain colour; its alpha is also the mask through which the playhead colours are
-    // poured where they differ from the plain colour.
-    pathMask = makeLayer (juce::Image::ARGB);
-    juce::Graphics g (pathMask);
+    if (backdrop.isValid())
+        g.drawImageAt (backdrop, 0, 0);
     g.addTransform (juce::AffineTransform::scale (renderScale));
-    g.setColour (visualiser.getPathColour());
-    g.strokePath (path, visualiser.pathStroke());
-    pathMaskDirty = false;
+    visualiser.drawLevels (g);
+}
+
+void Graph::composeLayer (juce::Rectangle<int> area)
+{
+    // The levels with the dashed handle lines over them, in the given pixels of the layer.
+    juce::Graphics g (layer);
+    g.reduceClipRegion (area);
+    g.drawImageAt (levels, 0, 0);
+    if (!handleLines.empty())
+        g.drawImageAt (handleLinePicture.getImage(), 0, 0);
 }
 
 void Graph::paint (juce::Graphics& g)
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    if (layerDirty || !layer.isValid())
-        renderLayer();
-    if (pathMaskDirty || !pathMask.isValid())
-        renderPathMask();
+    // Every kept picture is drawn again, whole, for a new size or pixel density.
+    const auto size = layerBounds();
+    auto composeAll = false;
+    if (layerDirty || levels.getBounds() != size)
+    {
+        renderLevels();
+        composeAll = true;
+    }
+    else
+    {
+        for (const auto& strip : levelStrips)
+            KeptStroke::drawWithin (levels, strip, [this] (juce::Graphics& strips) { paintLevels (strips); });
+    }
+    auto changed = handleLinePicture.update (handleLines, getLocalBounds(), renderScale, ColourScheme::accent,
+                                             handleLineStroke());
+    changed.add (levelStrips);
+    levelStrips.clear();
+    if (composeAll || layer.getBounds() != size)
+    {
+        layer = makeLayer (juce::Image::RGB);
+        composeLayer (layer.getBounds());
+    }
+    else
+    {
+        for (const auto& strip : changed)
+            composeLayer (strip);
+    }
+    outline.update (segments, getLocalBounds(), renderScale, visualiser.getPathColour(),
+                    visualiser.pathStroke());
+    const auto& pathMask = outline.getImage();
 
     const auto toGraph = juce::AffineTransform::scale (1.0f / renderScale);
     g.drawImageTransformed (layer, toGraph);
@@ -140,12 +162,13 @@ void Graph::paint (juce::Graphics& g)
 
 void Graph::colourHighlight (const juce::RectangleList<int>& strips)
 {
+    const auto& pathMask = outline.getImage();
     // The path's pixels within the strips in the playhead colours, column by column: the same as filling
     // the outline with the playhead gradient, at a fraction of the cost of clipping to the outline.
     if (highlight.getBounds() != pathMask.getBounds())
         highlight = juce::Image (juce::Image::ARGB, pathMask.getWidth(), pathMask.getHeight(), true);
 
-    const juce::Image::BitmapData outline (pathMask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData mask (pathMask, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData coloured (highlight, juce::Image::BitmapData::writeOnly);
     const auto& gradient = visualiser.getPlayheadGradient();
     const auto start = gradient.point1.x, length = gradient.point2.x - gradient.point1.x;
@@ -164,7 +187,7 @@ void Graph::colourHighlight (const juce::RectangleList<int>& strips)
             {
                 auto pixel = colour;
                 pixel.multiplyAlpha (
-                    reinterpret_cast<const juce::PixelARGB*> (outline.getPixelPointer (x, y))->getAlpha());
+                    reinterpret_cast<const juce::PixelARGB*> (mask.getPixelPointer (x, y))->getAlpha());
                 *reinterpret_cast<juce::PixelARGB*> (coloured.getPixelPointer (x, y)) = pixel;
             }
         }

@@ -2,12 +2,14 @@
 
 #include "graph/UiScale.h"
 
+#include <cmath>
+
 namespace
 {
 // Where the last segment's control points rest, measured from the right edge (not from the handle size).
 constexpr int restingRightInset = 26;
 // The dashed lines from the cubic segments' control points to their ends.
-constexpr float dashLength = 1.0f, dashGap = 8.0f, handleLineThickness = 1.0f;
+constexpr float dashLength = 1.0f, dashGap = 8.0f;
 } // namespace
 
 juce::Point<float> Graph::centreOf (const juce::Component& component) const
@@ -53,22 +55,21 @@ void Graph::setDefaultCurves()
 void Graph::addSegment (juce::Path& target, int slot, juce::Point<float> to)
 {
     const auto& state = *points[(size_t)slot];
+    KeptStroke::Piece segment;
+    segment.start = target.getCurrentPosition();
+    segment.end = to;
     const auto type = state.curve1.getCurveType();
-    if (type == 1)
+    segment.type = type == 1 || type == 2 ? type : 0;
+    if (segment.type >= 1)
+        segment.control1 = centreOf (state.curve1);
+    if (segment.type == 2)
     {
-        target.quadraticTo (centreOf (state.curve1), to);
+        segment.control2 = centreOf (state.curve2);
+        nextHandleLines.push_back ({segment.control1, {}, {}, segment.start, 0});
+        nextHandleLines.push_back ({segment.control2, {}, {}, segment.end, 0});
     }
-    else if (type == 2)
-    {
-        const auto control1 = centreOf (state.curve1), control2 = centreOf (state.curve2);
-        nextHandleLines.emplace_back (control1, target.getCurrentPosition());
-        nextHandleLines.emplace_back (control2, to);
-        target.cubicTo (control1, control2, to);
-    }
-    else
-    {
-        target.lineTo (to);
-    }
+    segment.appendTo (target);
+    nextSegments.push_back (segment);
 }
 
 void Graph::calculatePath()
@@ -76,6 +77,7 @@ void Graph::calculatePath()
     // Built beside the current path and lines, whose storage is reused from frame to frame, so that an
     // unchanged envelope costs no drawing.
     nextPath.clear();
+    nextSegments.clear();
     nextHandleLines.clear();
 
     if (!points.empty())
@@ -102,35 +104,53 @@ void Graph::calculatePath()
             addSegment (nextPath, count - 1, wrapPoint());
     }
 
-    if (nextPath != path)
+    // Only the strips round what moved are painted again: while a point is dragged, its two segments.
+    if (nextSegments != segments || nextPath.isEmpty() != path.isEmpty())
     {
+        repaintSpans (KeptStroke::changedSpans (segments, nextSegments, KeptStroke::Kind::joined,
+                                                outline.reachOf (visualiser.pathStroke())));
+        segments.swap (nextSegments);
         path.swapWithPath (nextPath);
-        pathMaskDirty = true;
-        repaintNeeded = true;
     }
 
     if (nextHandleLines != handleLines)
     {
+        repaintSpans (KeptStroke::changedSpans (handleLines, nextHandleLines, KeptStroke::Kind::separate,
+                                                handleLinePicture.reachOf (handleLineStroke())));
         handleLines.swap (nextHandleLines);
-        dashHandleLines();
-        layerDirty = linesDirty = true;
-        repaintNeeded = true;
     }
 }
 
-void Graph::dashHandleLines()
+void Graph::repaintSpans (const std::optional<std::vector<juce::Range<float>>>& spans)
 {
-    // Each line is dashed from its own start, from a copy: the lines stay plain for the next comparison.
-    const float dashes[] = {dashLength * uiScale, dashGap * uiScale};
-    const juce::PathStrokeType dashStroke (handleLineThickness * uiScale, juce::PathStrokeType::mitered,
-                                           juce::PathStrokeType::butt);
-    dashedHandleLines.clear();
-    for (const auto& line : handleLines)
+    if (!spans.has_value())
     {
-        juce::Path single, dashed;
-        single.startNewSubPath (line.getStart());
-        single.lineTo (line.getEnd());
-        dashStroke.createDashedStroke (dashed, single, dashes, 2);
-        dashedHandleLines.addPath (dashed);
+        repaintNeeded = true;
+        return;
     }
+
+    for (const auto& span : *spans)
+    {
+        const auto left = (int)std::floor (span.getStart()), right = (int)std::ceil (span.getEnd());
+        repaintArea.add (
+            juce::Rectangle<int> (left, 0, right - left, getHeight()).getIntersection (getLocalBounds()));
+    }
+}
+
+juce::PathStrokeType Graph::handleLineStroke() const
+{
+    return juce::PathStrokeType (dashedLineWidth * uiScale);
+}
+
+void Graph::dashHandleLine (juce::Path& target, const KeptStroke::Piece& line) const
+{
+    // Each line is dashed from its own start.
+    const float dashes[] = {dashLength * uiScale, dashGap * uiScale};
+    const juce::PathStrokeType dashStroke (dashedLineWidth * uiScale, juce::PathStrokeType::mitered,
+                                           juce::PathStrokeType::butt);
+    juce::Path single, dashed;
+    single.startNewSubPath (line.start);
+    single.lineTo (line.end);
+    dashStroke.createDashedStroke (dashed, single, dashes, 2);
+    target.addPath (dashed);
 }

@@ -9,6 +9,10 @@ constexpr float levelStrokeThickness = 2.0f;
 constexpr float envelopeStrokeThickness = 4.0f;
 constexpr juce::uint8 inputLevelAlpha = 0x13;
 constexpr juce::uint8 outputLevelAlpha = 0x26;
+// A column's level moves the rounded corners of the two columns on either side of it.
+constexpr int cornerColumns = 2;
+// Beyond those corners, the level line's stroke and the edges' smoothing.
+constexpr float levelReach = levelStrokeThickness + 2.0f;
 } // namespace
 
 GraphVisualiser::GraphVisualiser()
@@ -17,6 +21,8 @@ GraphVisualiser::GraphVisualiser()
     inputHistory.insertMultiple (0, 0.0f, historyLength);
     // One level path is drawnColumns + 1 points of three floats each; clear() keeps this storage.
     unrounded.preallocateSpace (3 * (drawnColumns + 1));
+    outputBefore.resize (drawnColumns);
+    inputBefore.resize (drawnColumns);
     setColours (highlightColour, pathColour);
     setGeometry (width, height, handleSize);
 }
@@ -114,7 +120,17 @@ bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input
     const auto ready = output != nullptr ? output->getNumReady() : 0;
     // With the visualiser off the queues are left alone; the audio side hands over no rows then.
     if ((ready == 0 && historyBuilt) || !visualiser)
+    {
+        changedSpans.reset();
         return switched || startsReading;
+    }
+
+    const auto onlyNewRows = historyBuilt && !switched && !startsReading;
+    for (int column = 0; column < drawnColumns; ++column)
+    {
+        outputBefore[(size_t)column] = drawnLevel (outputHistory, outputWriteIndex, column);
+        inputBefore[(size_t)column] = drawnLevel (inputHistory, inputWriteIndex, column);
+    }
 
     if (output != nullptr)
         outputWriteIndex = (outputWriteIndex + output->writeToArray (&outputHistory, outputWriteIndex)) %
@@ -124,7 +140,48 @@ bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input
             (inputWriteIndex + input->writeToArray (&inputHistory, inputWriteIndex)) % inputHistory.size();
 
     rebuildLevelPaths();
+    if (onlyNewRows)
+        findChangedSpans (outputBefore, inputBefore);
+    else
+        changedSpans.reset();
     return true;
+}
+
+void GraphVisualiser::findChangedSpans (const std::vector<float>& outputWas,
+                                        const std::vector<float>& inputWas)
+{
+    std::vector<juce::Range<float>> spans;
+    const auto xOf = [this] (int column)
+    {
+        auto x = (float)juce::jlimit (0, drawnColumns, column), y = 0.0f;
+        levelToGraph.transformPoint (x, y);
+        return x;
+    };
+    for (int column = 0; column < drawnColumns;)
+    {
+        const auto differs = [&] (int c)
+        {
+            return drawnLevel (outputHistory, outputWriteIndex, c) != outputWas[(size_t)c] ||
+                   drawnLevel (inputHistory, inputWriteIndex, c) != inputWas[(size_t)c];
+        };
+        if (!differs (column))
+        {
+            ++column;
+            continue;
+        }
+        auto end = column + 1;
+        while (end < drawnColumns && differs (end))
+            ++end;
+        // The last column's level runs on to the right end.
+        const auto right = end == drawnColumns ? drawnColumns : end + cornerColumns;
+        const juce::Range<float> span (xOf (column - cornerColumns) - levelReach, xOf (right) + levelReach);
+        if (!spans.empty() && span.getStart() <= spans.back().getEnd())
+            spans.back() = spans.back().getUnionWith (span);
+        else
+            spans.push_back (span);
+        column = end;
+    }
+    changedSpans = std::move (spans);
 }
 
 void GraphVisualiser::rebuildLevelPaths()

@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+#include <vector>
+
 // The part of the graph that shows playback: the playhead colouring of the envelope path and one cycle of
 // output and input levels under it. The graph forwards its size, colours, the play position and the level
 // queues here and calls the two drawing functions from its paint. Message thread only.
@@ -28,6 +31,10 @@ public:
     // empty and fills with the rows the audio thread hands over from now on.
     // Returns true when something visible changed: new levels, the first build, or the switch itself.
     bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
+    // Where the drawn levels changed at the last updateHistory that said so, as spans of graph x over the
+    // full height (a row from the audio thread renews only the columns played since the one before);
+    // nothing when everything may have: the first levels, the switch, a new size.
+    const std::optional<std::vector<juce::Range<float>>>& getChangedSpans() const { return changedSpans; }
 
     void drawLevels (juce::Graphics& g) const;
     void strokePath (juce::Graphics& g, const juce::Path& path) const;
@@ -63,6 +70,7 @@ private:
     void buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
                          juce::Path& line);
     float drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const;
+    void findChangedSpans (const std::vector<float>& outputBefore, const std::vector<float>& inputBefore);
 
     float playPosition = 0.0f;
     juce::Colour highlightColour{juce::Colours::dimgrey};
@@ -78,6 +86,9 @@ private:
     bool visualiserOn = true;
     bool reading = false;
     bool historyBuilt = false;
+
+    std::optional<std::vector<juce::Range<float>>> changedSpans;
+    std::vector<float> outputBefore, inputBefore;
 
     juce::Path unrounded;
     juce::Path outputFill, inputFill, outputLine, inputLine;

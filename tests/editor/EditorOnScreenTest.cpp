@@ -70,14 +70,39 @@ TEST_F (EditorOnScreenTest, AnIdleWindowStopsPainting)
     EXPECT_LE (editor->paints, lateRepaints);
 }
 
-TEST_F (EditorOnScreenTest, OpenGLIsUsedOnlyWhereItCanDraw)
+TEST_F (EditorOnScreenTest, OpenGLIsUsedOnlyWhereAGraphicsProcessorDraws)
 {
-    EXPECT_FALSE (show (false)->isDrawnWithOpenGL());
+    auto off = show (false);
+    EXPECT_FALSE (off->isDrawnWithOpenGL());
+    EXPECT_EQ (off->getSettingsMenu().describeRendering(), "Drawn in software\nOpenGL is off");
+    off.reset();
+
+    // The display's own driver, as the probe finds it: Mesa's llvmpipe under the virtual X server the tests
+    // run on, which GLX also reports as unaccelerated.
+    const auto& renderer = OpenGLProbe::displayRenderer();
+    if (renderer.canRender)
+    {
+        EXPECT_FALSE (renderer.name.empty());
+    }
+    if (juce::String (renderer.name).containsIgnoreCase ("llvmpipe"))
+    {
+        EXPECT_FALSE (renderer.isAccelerated());
+        EXPECT_NE (renderer.glxAccelerated, std::optional<bool> (true));
+    }
 
     auto editor = show (true);
-    EXPECT_EQ (editor->isDrawnWithOpenGL(), OpenGLProbe::canRender());
+    EXPECT_EQ (editor->isDrawnWithOpenGL(), renderer.isAccelerated());
+    const auto description = editor->getSettingsMenu().describeRendering();
     if (!editor->isDrawnWithOpenGL())
+    {
+        EXPECT_TRUE (description.startsWith ("Drawn in software\n")) << description;
+        if (renderer.canRender)
+        {
+            const auto firstWord = juce::String (renderer.name).upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_TRUE (description.contains (firstWord)) << description;
+        }
         return;
+    }
 
     // Drawn through a context that came up, or back to software: never a window nobody draws.
     const auto end = juce::Time::getMillisecondCounter() + 4000;

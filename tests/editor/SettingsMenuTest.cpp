@@ -88,7 +88,8 @@ TEST_F (EditorTest, MenuRowsWorkTheirControlsWithoutClosingTheMenu)
         }
     };
     walk (editor->getSettingsMenu().getMenu());
-    EXPECT_EQ (rows, 11);
+    // Eleven controls and the line saying what draws the window.
+    EXPECT_EQ (rows, 12);
     EXPECT_EQ (actions, 2);
 }
 

@@ -146,10 +146,22 @@ TEST_F (GraphTest, FramesRepaintOnlyWhatChanged)
     EXPECT_FALSE (area.containsPoint (juce::Point<int> ((int)(playheadX + 0.05f * (width - handle)), 10)));
     EXPECT_FALSE (area.containsPoint (juce::Point<int> (5, 10)));
 
-    // A moved point: everything.
-    PointEditing::setPlain (processor->paramPointers[1].nodeY, 0.3f);
+    // A moved point: the full height of the columns its segments and their joints span, not the rest.
+    std::vector<PointEditing::Point> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back ({1, (float)i / 9.0f, i % 2 == 0 ? 0.2f : 0.7f});
+    setPoints (nine);
     graph->update();
-    EXPECT_TRUE (graph->takeRepaintArea().containsRectangle (graph->getLocalBounds()));
+    graph->takeRepaintArea();
+    PointEditing::setPlain (processor->paramPointers[4].nodeY, 0.9f);
+    graph->update();
+    const auto moved = graph->takeRepaintArea();
+    for (const auto x : {3.5f / 9.0f, 4.0f / 9.0f, 4.5f / 9.0f})
+        for (const auto y : {0, height / 2, height - 1})
+            EXPECT_TRUE (moved.containsPoint (juce::Point<int> ((int)pixelOf (x, 0.0f).x, y)))
+                << x << ", " << y;
+    for (const auto x : {0.5f / 9.0f, 7.5f / 9.0f, 8.5f / 9.0f})
+        EXPECT_FALSE (moved.containsPoint (juce::Point<int> ((int)pixelOf (x, 0.0f).x, height / 2))) << x;
 }
 
 TEST_F (GraphTest, PathPassesThroughTheNodesRightAfterAResize)

@@ -1,0 +1,198 @@
+#include "bench/CubicEnvelope.h"
+#include "editor/PluginEditor.h"
+#include "engine/PluginProcessor.h"
+#include "state/SettingsStore.h"
+#include "tests/support/IgnoreXErrors.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+namespace juce
+{
+// The framework's own single-message dispatcher (defined in its messaging code).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// What the plug-in costs the whole process while its window is open on a display, as a host would see it:
+// the editor at its default size on the desktop, audio blocks handed over at the pace of real time by a
+// thread of its own (48 kHz stereo, blocks of 512, a playing transport at 120 bpm, noise in), a 100-point
+// cubic envelope with the levels showing. The process's CPU time (every thread: audio, message thread,
+// any OpenGL renderer and driver threads) over a fixed time is reported per second of audio played.
+//
+// Usage: tovrin2_window_bench [seconds per case, default 20]
+// It writes the "openGL" preference of the user it runs as (and puts it back): run it with a throw-away
+// HOME, as scripts/window-cpu.sh does.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double bpm = 120.0;
+constexpr double warmUpSeconds = 3.0;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+// Runs the message loop, timers and repaints included, for the given time.
+void runMessageLoop (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    // Wakes the loop now and then should nothing else (the window's own frames) do so.
+    struct Wake : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+    wake.startTimer (100);
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// A host's audio thread: a block every 512 samples' time, a transport that plays.
+class PlayingHost : public juce::Thread, public juce::AudioPlayHead
+{
+public:
+    explicit PlayingHost (HalvexAudioProcessor& processorToPlay)
+        : juce::Thread ("audio"), processor (processorToPlay),
+          buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                  blockSize)
+    {
+        processor.setPlayHead (this);
+    }
+
+    ~PlayingHost() override
+    {
+        stopThread (2000);
+        processor.setPlayHead (nullptr);
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samplesPlayed.load());
+        info.setTimeInSeconds ((double)samplesPlayed.load() / sampleRate);
+        return info;
+    }
+
+    void run() override
+    {
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto due = juce::Time::getMillisecondCounterHiRes();
+        juce::Random noise (1);
+        juce::MidiBuffer midi;
+        while (!threadShouldExit())
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.25f * (noise.nextFloat() * 2.0f - 1.0f));
+            midi.clear();
+            processor.processBlock (buffer, midi);
+            samplesPlayed += blockSize;
+
+            due += blockMs;
+            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0.0)
+                juce::Thread::sleep ((int)wait);
+        }
+    }
+
+private:
+    HalvexAudioProcessor& processor;
+    juce::AudioBuffer<float> buffer;
+    std::atomic<juce::int64> samplesPlayed{0};
+};
+
+struct Case
+{
+    const char* name;
+    bool window, playing, openGL;
+};
+
+void measure (const Case& c, double seconds)
+{
+    HalvexAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    drawCubicPoints (processor, 100);
+    if (processor.settings != nullptr)
+        SettingsStore::write (*processor.settings, nullptr, SettingsStore::openGLKey, c.openGL);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::String drawing = "no window";
+    if (c.window)
+    {
+        editor.reset (processor.createEditor());
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+
+    std::unique_ptr<PlayingHost> host;
+    if (c.playing)
+    {
+        host = std::make_unique<PlayingHost> (processor);
+        host->startThread (juce::Thread::Priority::highest);
+    }
+
+    // Pictures decoded, fonts loaded, a cycle of levels in, a context started where one is used.
+    runMessageLoop (warmUpSeconds);
+    if (auto* window = dynamic_cast<HalvexAudioProcessorEditor*> (editor.get()))
+        drawing = window->getSettingsMenu().describeRendering().replace ("\n", ": ");
+
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    runMessageLoop (seconds);
+    const auto cpu = processCpuSeconds() - cpuBefore;
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+
+    host.reset();
+    editor.reset();
+    std::printf ("%-58s %6.2f %% of a core   (%s)\n", c.name, 100.0 * cpu / wall, drawing.toRawUTF8());
+    std::fflush (stdout);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    // The bench is the host here: it lets pass the errors a bare X server reports, as hosts do.
+    testing_support::ignoreXErrors();
+    const auto seconds = argc > 1 ? juce::jmax (1.0, juce::String (argv[1]).getDoubleValue()) : 20.0;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::fprintf (stderr, "tovrin2_window_bench: needs a display (scripts/window-cpu.sh starts Xvfb)\n");
+        return 1;
+    }
+
+    const Case cases[] = {
+        {"no window, playing (the audio alone)", false, true, false},
+        {"window open, playing, levels showing, OpenGL setting off", true, true, false},
+        {"window open, playing, levels showing, OpenGL setting on", true, true, true},
+        {"window open, idle (no audio, nothing changing)", true, false, false},
+    };
+
+    bool wasOn = true;
+    {
+        HalvexAudioProcessor processor;
+        if (processor.settings != nullptr)
+            wasOn = processor.settings->getBoolValue (SettingsStore::openGLKey, true);
+    }
+    std::printf ("CPU time of the whole process per second of audio, %.0f s per case, window 1000 x 333\n",
+                 seconds);
+    for (const auto& c : cases)
+        measure (c, seconds);
+
+    HalvexAudioProcessor processor;
+    if (processor.settings != nullptr)
+        SettingsStore::write (*processor.settings, nullptr, SettingsStore::openGLKey, wasOn);
+    return 0;
+}

@@ -1,0 +1,222 @@
+#include "graph/GraphFixture.h"
+
+// While a handle is dragged the graph paints only the strips its frames report, from pictures kept
+// between frames. What the window then shows must be, pixel for pixel, what a graph drawn from scratch
+// with the same envelope shows.
+
+namespace
+{
+const juce::Colour highlight (0xffe9166b);
+constexpr int levelRow = 256;
+
+// `count` points across the cycle, zig-zagging, every segment of the given type with its control points
+// inside the segment.
+std::vector<PointEditing::Point> zigZag (int count, int type)
+{
+    std::vector<PointEditing::Point> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = (float)i / (float)count, next = (float)(i + 1) / (float)count;
+        points.push_back ({1.0f, x, i % 2 == 0 ? 0.15f : 0.85f, x + (next - x) / 3.0f, 0.95f,
+                           x + 2.0f * (next - x) / 3.0f, 0.05f, type});
+    }
+    return points;
+}
+} // namespace
+
+class GraphDragPictureTest : public GraphTest
+{
+protected:
+    // The graph as a window shows it: the playhead, the levels of a cycle, the highlight colour.
+    void showPlayback (Graph& target)
+    {
+        target.setHighlightColour (highlight);
+        target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+        pushRows();
+        target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+        target.setPlayPos (0.4f);
+        target.update();
+    }
+
+    // The rows of levels as the audio thread hands them over.
+    void pushRows()
+    {
+        processor->outputLevelQueue.push (outputRow.data(), levelRow);
+        processor->inputLevelQueue.push (inputRow.data(), levelRow);
+    }
+
+    void startScreen()
+    {
+        showPlayback (*graph);
+        graph->takeRepaintArea();
+        screen = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (screen);
+        graph->paint (g);
+    }
+
+    // One frame as the window runs it: the graph's step, then a paint of what it reports, over what the
+    // screen showed before. The handles are components of their own, repainted by the framework.
+    void frame()
+    {
+        graph->update();
+        const auto area = graph->takeRepaintArea();
+        juce::Graphics g (screen);
+        g.reduceClipRegion (area);
+        graph->paint (g);
+    }
+
+    // The graph drawn from scratch by a new graph on the same parameters.
+    juce::Image fromScratch()
+    {
+        Graph fresh (*processor, processor->parameters);
+        fresh.setSize (width, height);
+        fresh.setVisible (true);
+        showPlayback (fresh);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        fresh.paint (g);
+        return image;
+    }
+
+    void expectScreenDrawnFromScratch (const std::string& step)
+    {
+        const auto expected = fromScratch();
+        int differences = 0;
+        juce::Rectangle<int> where;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (screen.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                {
+                    ++differences;
+                    where = where.getUnion ({x, y, 1, 1});
+                }
+        EXPECT_EQ (differences, 0) << step << ": differences within " << where.toString();
+    }
+
+    // Drags a handle by `offset` graph pixels in `steps` frames, comparing the screen at each.
+    void dragAndCompare (GraphHandle& dragged, juce::Point<float> offset, int steps, const std::string& name)
+    {
+        const auto downAt = dragged.getLocalBounds().getCentre().toFloat();
+        const auto start = dragged.getPosition().toFloat() + downAt;
+        dragged.mouseDown (mouseAt (dragged, downAt, downAt));
+        for (int step = 1; step <= steps; ++step)
+        {
+            const auto inGraph = start + offset * ((float)step / (float)steps);
+            dragged.mouseDrag (mouseAt (dragged, inGraph - dragged.getPosition().toFloat(), downAt));
+            frame();
+            expectScreenDrawnFromScratch (name + ", step " + std::to_string (step));
+        }
+        dragged.mouseUp (mouseAt (dragged, start + offset - dragged.getPosition().toFloat(), downAt));
+        frame();
+        expectScreenDrawnFromScratch (name + ", released");
+    }
+
+    juce::Image screen;
+    std::vector<float> outputRow = sineRow (0.4f), inputRow = sineRow (0.2f);
+
+    static std::vector<float> sineRow (float depth)
+    {
+        std::vector<float> row (levelRow);
+        for (int i = 0; i < levelRow; ++i)
+            row[(size_t)i] = 0.5f + depth * std::sin ((float)i * 0.1f);
+        return row;
+    }
+};
+
+TEST_F (GraphDragPictureTest, MidDragPicturesAreThoseDrawnFromScratch)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PointEditing::Point> points;
+        int slot;
+        int handle; // 0 node, 1 and 2 the curve handles
+        juce::Point<float> offset;
+    };
+    auto mixed = zigZag (30, 0);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i].cType = (int)(i % 3);
+    // Two points on one spot: a segment of no length.
+    mixed[11].nodeX = mixed[10].nodeX;
+    mixed[11].nodeY = mixed[10].nodeY;
+
+    const Case cases[] = {
+        {"a point among 100 cubic ones, up and down", zigZag (100, 2), 50, 0, {0.0f, -120.0f}},
+        {"a point among 100 cubic ones, sideways past its neighbours",
+         zigZag (100, 2),
+         40,
+         0,
+         {25.0f, 30.0f}},
+        {"the start point", zigZag (100, 2), 0, 0, {0.0f, 90.0f}},
+        {"the last point, whose segment runs to the cycle's end", zigZag (100, 2), 99, 0, {-3.0f, -80.0f}},
+        {"a cubic curve handle", zigZag (100, 2), 70, 2, {4.0f, 150.0f}},
+        {"a point between long straight segments", zigZag (12, 0), 6, 0, {20.0f, -60.0f}},
+        {"a point between straight, quadratic and cubic segments", mixed, 10, 0, {8.0f, 60.0f}},
+        {"a quadratic curve handle", mixed, 13, 1, {-5.0f, -100.0f}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setPoints (c.points);
+        graph->update();
+        startScreen();
+        auto& state = graph->getPoint (c.slot);
+        GraphHandle* handles[] = {&state.node, &state.curve1, &state.curve2};
+        dragAndCompare (*handles[c.handle], c.offset, 4, c.name);
+    }
+}
+
+TEST_F (GraphDragPictureTest, DraggingASelectionOfDistantPointsRepaintsAroundEachOfThem)
+{
+    // Two points far apart on the middle line, every other one above or below it: a thin band from one to
+    // the other selects just those two.
+    auto points = zigZag (100, 2);
+    points[20].nodeY = points[80].nodeY = 0.5f;
+    setPoints (points);
+    graph->update();
+    const auto centre = [this] (int slot)
+    { return graph->getPoint (slot).node.getBounds().toFloat().getCentre(); };
+    dragOnGraph (centre (20) - juce::Point<float> (3.0f, 3.0f),
+                 centre (80) + juce::Point<float> (3.0f, 3.0f));
+    graph->update();
+    ASSERT_EQ (graph->getSelectedPoints().size(), 2u);
+
+    startScreen();
+    dragAndCompare (graph->getPoint (80).node, {6.0f, 70.0f}, 3, "two selected points");
+    EXPECT_NEAR (centre (20).y, centre (80).y, 1.0f);
+}
+
+TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFromScratch)
+{
+    setPoints (zigZag (100, 2));
+    graph->update();
+    startScreen();
+
+    // Each row renews the columns played since the one before; the cycle wraps round, and the last column
+    // runs on to the right end.
+    struct Renewal
+    {
+        int from, to;
+    };
+    const Renewal renewals[] = {{0, 30}, {30, 64}, {64, 100}, {200, 256}, {250, 256}, {0, 12}, {128, 129}};
+    juce::Random random (5);
+    for (const auto& renewal : renewals)
+    {
+        for (auto column = renewal.from; column < renewal.to; ++column)
+        {
+            outputRow[(size_t)column] = random.nextFloat();
+            inputRow[(size_t)column] = random.nextFloat();
+        }
+        pushRows();
+        graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+        graph->update();
+        const auto area = graph->takeRepaintArea();
+        EXPECT_FALSE (area.containsRectangle (graph->getLocalBounds())) << renewal.from;
+        juce::Graphics g (screen);
+        g.reduceClipRegion (area);
+        graph->paint (g);
+        expectScreenDrawnFromScratch ("columns " + std::to_string (renewal.from) + " to " +
+                                      std::to_string (renewal.to));
+    }
+}
