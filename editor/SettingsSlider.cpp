@@ -37,8 +37,10 @@ void SettingsSlider::resized()
     // below must win.
     const auto controlWidth = juce::jmax (0, width - controlX);
     const auto buttonsWidth = height / 2 + 2 + 2 * buttonMargin;
+    // The value's box is half the row high, as the framework's box is in a row at the default size, so that
+    // its text keeps the size of the other rows' texts at every window size.
     control->setTextBoxStyle (juce::Slider::TextBoxLeft, !control->isTextBoxEditable(),
-                              juce::jmax (0, controlWidth - buttonsWidth), height);
+                              juce::jmax (0, controlWidth - buttonsWidth), height / 2);
     control->setBounds (controlX, 0, controlWidth, height);
     if (label != nullptr)
         label->setBounds (0, 0, juce::jmax (0, labelWidth), height);

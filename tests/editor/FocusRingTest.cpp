@@ -1,6 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "support/MessageLoop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -53,6 +54,22 @@ protected:
                 image.getPixelAt (ring.getX() + 1, ring.getCentreY())};
     }
 
+    // Whether the control's ring pixels come to be (or stop being) the ring's colour. The framework draws
+    // the outline a moment after the focus moves, later still on a loaded machine: the window is read again
+    // until it shows what is expected, for up to two seconds.
+    bool ringShows (juce::Component& control, bool shown)
+    {
+        for (int wait = 0; wait < 100; ++wait)
+        {
+            const auto pixels = ringPixels (control);
+            if (std::all_of (pixels.begin(), pixels.end(),
+                             [shown] (juce::Colour pixel) { return isRingColour (pixel) == shown; }))
+                return true;
+            runMessageLoop (20);
+        }
+        return false;
+    }
+
     void focus (juce::Component& control)
     {
         control.grabKeyboardFocus();
@@ -86,13 +103,11 @@ TEST_F (FocusRingTest, FocusedControlIsRingedInTheAccentColourAndOnlyWhileFocuse
         ASSERT_TRUE (control.isShowing());
 
         focus (control);
-        for (const auto& pixel : ringPixels (control))
-            EXPECT_TRUE (isRingColour (pixel)) << pixel.toDisplayString (true);
+        EXPECT_TRUE (ringShows (control, true));
 
         // Gone once the focus moves on (to a control far from all of the above).
         focus (child<juce::Button> ("Settings"));
-        for (const auto& pixel : ringPixels (control))
-            EXPECT_FALSE (isRingColour (pixel)) << pixel.toDisplayString (true);
+        EXPECT_TRUE (ringShows (control, false));
     }
 }
 
@@ -110,6 +125,5 @@ TEST_F (FocusRingTest, FocusTakenWithTheMouseShowsNoRing)
     // The keyboard moving the focus on rings the next control.
     auto& redo = child<juce::Button> ("Redo");
     focus (redo);
-    for (const auto& pixel : ringPixels (redo))
-        EXPECT_TRUE (isRingColour (pixel)) << pixel.toDisplayString (true);
+    EXPECT_TRUE (ringShows (redo, true));
 }

@@ -449,14 +449,16 @@ TEST_F (WindowScaleTest, SettingsMenuRowsAndMenuTextsFollowTheWindow)
         runMessageLoop (20);
         const auto s = size.scale;
 
-        // Rows 150 wide, 30 high for a switch and 40 for a slider, at the default size.
+        // Rows 150 wide, 30 high for a switch, 40 for a slider and 36 for the two-line rendering note, at the
+        // default size.
         const auto rows = rowSizes();
-        ASSERT_EQ (rows.size(), 11u);
+        ASSERT_EQ (rows.size(), 12u);
         for (const auto& row : rows)
         {
             expectScaled (row.x, 150.0f, s, "row width");
             EXPECT_TRUE (std::abs ((float)row.y - 30.0f * s) <= 1.0f ||
-                         std::abs ((float)row.y - 40.0f * s) <= 1.0f)
+                         std::abs ((float)row.y - 40.0f * s) <= 1.0f ||
+                         std::abs ((float)row.y - 36.0f * s) <= 1.0f)
                 << row.y;
         }
         expectScaled (settings.xGridSlider.getTextBoxHeight(), 20.0f, s, "value box height");
