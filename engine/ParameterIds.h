@@ -25,10 +25,20 @@ inline constexpr const char* sync = "sync";
 inline constexpr const char* time = "time";
 inline constexpr const char* syncEnable = "syncEn";
 
+// Audio triggering, added after the points so that every earlier parameter keeps its index.
+inline constexpr const char* trigger = "trig";
+inline constexpr const char* triggerInput = "trigIn";
+inline constexpr const char* triggerThreshold = "trigThr";
+inline constexpr const char* triggerHold = "trigHold";
+inline constexpr const char* triggerBand = "trigBand";
+inline constexpr const char* lookahead = "look";
+
 inline constexpr int numPoints = 100;
 inline constexpr int numGlobalParameters = 18;
 inline constexpr int numParametersPerPoint = 8;
-inline constexpr int numParameters = numGlobalParameters + numPoints * numParametersPerPoint;
+inline constexpr int numTriggerParameters = 6;
+inline constexpr int numParameters =
+    numGlobalParameters + numPoints * numParametersPerPoint + numTriggerParameters;
 
 // The per-point fields, in the order they are created for each point.
 inline constexpr const char* pointEnabled = "en";
@@ -60,6 +70,26 @@ enum MidiMode
     midiOff = 0,
     oneShot = 1,
     retrigger = 2
+};
+
+enum TriggerSource
+{
+    triggerFromMidi = 0,
+    triggerFromAudio = 1,
+    triggerFromMidiAndAudio = 2
+};
+
+enum TriggerInput
+{
+    triggerOnSidechain = 0,
+    triggerOnInput = 1
+};
+
+enum TriggerBand
+{
+    fullBand = 0,
+    lowBand = 1,
+    highBand = 2
 };
 
 enum SegmentType

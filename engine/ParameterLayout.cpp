@@ -100,6 +100,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout HalvexAudioProcessor::create
     }
     layout.add (std::move (points));
 
+    // Audio triggering. The defaults keep what a saved project did before these existed: MIDI alone
+    // restarts the envelope, and no lookahead delays the audio.
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        idOf (id::trigger), "Trigger", juce::StringArray{"MIDI", "Audio", "MIDI + Audio"}, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (id::triggerInput), "Trigger Input",
+                                                              juce::StringArray{"Sidechain", "Input"}, 0));
+    layout.add (
+        floatParameter (id::triggerThreshold, "Trigger Threshold", Range (-60.0f, 0.0f, 0.1f, 1.0f), -24.0f));
+    layout.add (floatParameter (id::triggerHold, "Trigger Hold", Range (5.0f, 1000.0f, 1.0f, 0.4f), 50.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (id::triggerBand), "Trigger Band",
+                                                              juce::StringArray{"Full", "Low", "High"}, 0));
+    layout.add (floatParameter (id::lookahead, "Lookahead", Range (0.0f, 10.0f, 0.1f, 1.0f), 0.0f));
+
     // An empty group the host sees beside the points; it is added once the parameter tree exists.
     graphGroup = std::make_unique<juce::AudioProcessorParameterGroup> ("graph", "Graph", " | ");
 

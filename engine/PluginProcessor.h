@@ -104,6 +104,12 @@ public:
     // two queues only then, since nothing else reads them. When it starts again, the followers start from
     // the current levels and the rows from empty.
     std::atomic<bool> levelViewOpen{false};
+
+    // What the window shows of audio triggering: the detection signal's level at the end of the last block,
+    // in decibels of full scale (never below silenceDb), and how many audio triggers have fired so far.
+    static constexpr float silenceDb = -100.0f;
+    std::atomic<float> triggerLevelDb{silenceDb};
+    std::atomic<juce::uint32> audioTriggersFired{0};
     std::atomic<bool> graphReady{false};
     // How many rewrites of the points are under way on the message thread (see ScopedGraphRewrite).
     int graphRewrites = 0;
