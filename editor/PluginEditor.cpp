@@ -124,12 +124,10 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     setSize (defaultWidth, defaultHeight);
 
     resetAttachments ("A");
-    startTimer (Graph::frameMs);
 }
 
 HalvexAudioProcessorEditor::~HalvexAudioProcessorEditor()
 {
-    stopTimer();
     audioProcessor.levelViewOpen = false;
     removeKeyListener (this);
 
@@ -159,6 +157,7 @@ void HalvexAudioProcessorEditor::addGraph()
 {
     graph = std::make_shared<Graph> (audioProcessor, valueTreeState);
     addAndMakeVisible (*graph);
+    graph->addFrameStep ([this] { return feedPlayback(); });
     graph->setMessageHandler ([this] (const juce::String& title, const juce::String& message)
                               { MessageWindow::show (*this, title, message, "OK", {}, nullptr); });
 
@@ -172,16 +171,18 @@ void HalvexAudioProcessorEditor::addGraph()
         [this] { envelopeFiles->chooseExportFile(); }, [this] { envelopeFiles->chooseImportFile(); });
 }
 
-void HalvexAudioProcessorEditor::timerCallback()
+bool HalvexAudioProcessorEditor::feedPlayback()
 {
-    graph->setPlayPos (audioProcessor.playPosition.load());
+    const auto moved = graph->setPlayPos (audioProcessor.playPosition.load());
 
     // The graph drops what the queues hold from before it starts reading, and only then does the audio
     // thread hand over rows again; every frame says so again, in case another window of the same
     // instance closed meanwhile.
     const auto showLevels = audioProcessor.visualiser != 0.0f;
-    graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue, showLevels);
+    const auto renewed =
+        graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue, showLevels);
     audioProcessor.levelViewOpen = showLevels;
+    return moved || renewed;
 }
 
 //==============================================================================

@@ -21,9 +21,7 @@ class HalvexAudioProcessor;
 // buttons and the envelope graph, laid out on a 3840 x 1280 design canvas scaled to the window. It holds no
 // audio state: every value it shows is read back from the processor, so a closed and reopened window shows
 // the same settings.
-class HalvexAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                   public juce::KeyListener,
-                                   private juce::Timer
+class HalvexAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::KeyListener
 {
 public:
     HalvexAudioProcessorEditor (HalvexAudioProcessor& processorToEdit,
@@ -62,8 +60,9 @@ private:
     void showBackgroundIfDecoded();
     // Steps through the user's edits; a selection in the graph would no longer hold what the user chose.
     void undoEdit (bool redo);
-    // Hands the play position and the new levels to the graph.
-    void timerCallback() override;
+    // The window's frame step: hands the play position and the new levels to the graph; returns whether
+    // either moved.
+    bool feedPlayback();
 
     void addGraph();
     void addValueControls();

@@ -120,6 +120,8 @@ void CurvePoint::mouseDoubleClick (const juce::MouseEvent&)
 //==============================================================================
 void CurvePoint::paint (juce::Graphics& g)
 {
+    if (isOutsideClip (g))
+        return;
     const auto w = getWidth(), h = getHeight();
     const auto inset = (int)(w / 3.5);
 

@@ -25,7 +25,8 @@ Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTr
                          }),
       outline (KeptStroke::Kind::joined, 0.0f),
       handleLinePicture (KeptStroke::Kind::separate, dashedLineWidth,
-                         [this] (juce::Path& target, const KeptStroke::Piece& line) { dashHandleLine (target, line); })
+                         [this] (juce::Path& target, const KeptStroke::Piece& line)
+                         { dashHandleLine (target, line); })
 {
     changeGraph (true);
     setOpaque (true);
@@ -206,22 +207,23 @@ void Graph::setHighlightColour (juce::Colour colour)
     repaintNeeded = true;
 }
 
-void Graph::setPlayPos (float position)
+bool Graph::setPlayPos (float position)
 {
     if (!visualiser.setPlayPos (position) || !visualiser.isVisualiserOn())
-        return;
+        return false;
 
     // Only the strips around the old and the new playhead change.
     const auto strips = visualiser.getHighlightArea();
     repaintArea.add (strips);
     repaintArea.add (lastHighlight);
     lastHighlight = strips;
+    return true;
 }
 
-void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
+bool Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiserOn)
 {
     if (!visualiser.updateHistory (output, input, visualiserOn))
-        return;
+        return false;
 
     // A new row renews the columns played since the one before: only those strips are drawn again.
     const auto& spans = visualiser.getChangedSpans();
@@ -229,7 +231,7 @@ void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool vis
     {
         layerDirty = true;
         repaintNeeded = true;
-        return;
+        return true;
     }
     const auto pixels = layerBounds();
     for (const auto& span : *spans)
@@ -240,6 +242,7 @@ void Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool vis
             levelStrips.add ({left, 0, right - left, pixels.getHeight()});
     }
     repaintSpans (spans);
+    return true;
 }
 
 //==============================================================================
@@ -250,11 +253,35 @@ juce::RectangleList<int> Graph::takeRepaintArea()
     return std::exchange (repaintArea, {});
 }
 
+void Graph::wakeFrames()
+{
+    editedSinceFrame = true;
+    if (getTimerInterval() != frameMs)
+        startTimer (frameMs);
+}
+
 void Graph::timerCallback()
 {
+    auto animating = false;
+    for (auto& step : frameSteps)
+        animating = step() || animating;
     update();
     for (const auto& area : takeRepaintArea())
         repaint (area);
+
+    const auto edited = std::exchange (editedSinceFrame, false);
+    auto interval = getTimerInterval();
+    if (edited || animating)
+    {
+        interval = edited ? frameMs : animationFrameMs;
+        quietFrames = 0;
+    }
+    else if (++quietFrames >= framesBeforeIdle)
+    {
+        interval = idleFrameMs;
+    }
+    if (interval != getTimerInterval())
+        startTimer (interval);
 }
 
 void Graph::resized()
@@ -276,8 +303,8 @@ void Graph::resized()
     renderBackground();
 
     const auto scaled = [this] (int length) { return UiScale::pixels (length, uiScale); };
-    toolbar.placeInParent ({getWidth() - scaled (toolbarRightInset), scaled (toolbarTop)}, scaled (toolbarWidth),
-                           scaled (toolbarHeight));
+    toolbar.placeInParent ({getWidth() - scaled (toolbarRightInset), scaled (toolbarTop)},
+                           scaled (toolbarWidth), scaled (toolbarHeight));
 
     // The handles hear of the new size only after this; the path is built from where they will be.
     for (auto& state : points)
@@ -295,12 +322,14 @@ void Graph::componentChildrenChanged (juce::Component& component)
 {
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
         curvesNeedResting = true;
+    wakeFrames();
 }
 
 void Graph::componentVisibilityChanged (juce::Component& component)
 {
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
         curvesNeedResting = true;
+    wakeFrames();
 }
 
 void Graph::componentMovedOrResized (juce::Component& component, bool, bool)
@@ -309,4 +338,5 @@ void Graph::componentMovedOrResized (juce::Component& component, bool, bool)
     // and placing every curve handle again for each of them would cost a hundred times the work.
     if (dynamic_cast<GraphPoint*> (&component) != nullptr)
         curvesNeedResting = true;
+    wakeFrames();
 }

@@ -20,8 +20,14 @@ class LockFreeQueue;
 
 // The envelope editor: one node and two curve handles per point, bound to the point parameters, the path
 // through them, the grid, the playhead and the levels of the last cycle. The parameters are the model:
-// the graph draws what they hold and writes them when the user edits. Each 16 ms frame it carries out
-// pending deletions and rebuilds the path, and repaints only when something visible changed.
+// the graph draws what they hold and writes them when the user edits. Each frame it carries out pending
+// deletions and rebuilds the path, and repaints only what visibly changed.
+//
+// Every frame of the window is dispatched from one place, the graph's frame timer (timerCallback): it runs
+// the frame steps (the window's hand-over of the playhead and levels, and any other animation), then the
+// graph's own step, then repaints what they reported. Its pace follows what moves: frameMs while the user
+// edits, animationFrameMs while only playback or an animation moves, and once nothing has moved for a
+// while, a look every idleFrameMs for a change that nothing announced.
 class Graph : public juce::Component,
               public juce::ComponentListener,
               public juce::DragAndDropTarget,
@@ -37,6 +43,19 @@ public:
     // A handle's side at the default window size; getHandleSize() is the side at the current scale.
     static constexpr int defaultHandleSize = 28;
     static constexpr int frameMs = 16;
+    static constexpr int animationFrameMs = 33;
+    static constexpr int idleFrameMs = 100;
+    // Frames with nothing moving before the pace drops to idleFrameMs.
+    static constexpr int framesBeforeIdle = 8;
+
+    // Work done at the start of every frame. It returns whether it moved something (and so repainted the
+    // area it changed, through repaint() or the calls below): the frames keep the animation pace while any
+    // step does. An animation that starts outside a frame (on a click, say) calls wakeFrames().
+    using FrameStep = std::function<bool()>;
+    void addFrameStep (FrameStep step) { frameSteps.push_back (std::move (step)); }
+    // Brings the frames back to the editing pace at once, for a change made outside a frame.
+    void wakeFrames();
+    int getFrameInterval() const { return getTimerInterval(); }
 
     // The window's scale (1 at its default size): the handles, the toolbar, the readout and every line the
     // graph draws take their sizes from it. Lays the graph out again when it changes.
@@ -89,9 +108,10 @@ public:
     // Forgets the rubber-band selection; done whenever points move between slots.
     void clearSelection();
 
-    // The playhead and levels, fed by the editor's timer.
-    void setPlayPos (float position);
-    void updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
+    // The playhead and levels, fed by the editor's frame step. Each returns whether something visible
+    // changed.
+    bool setPlayPos (float position);
+    bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
 
     GraphState& getPoint (int slot) { return *points[(size_t)slot]; }
     int getNumPoints() const { return (int)points.size(); }
@@ -164,7 +184,8 @@ private:
     void refreshToolbarButtons();
     void renderBackground();
     void renderLevels();
-    void paintLevels (juce::Graphics& g) const;
+    // Everywhere, or right only within a span of graph x.
+    void paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> span = std::nullopt) const;
     void composeLayer (juce::Rectangle<int> area);
     void colourHighlight (const juce::RectangleList<int>& strips);
     juce::Rectangle<int> layerBounds() const;
@@ -225,6 +246,11 @@ private:
     MessageHandler showMessage;
     bool repaintNeeded = true;
     bool curvesNeedResting = true;
+
+    std::vector<FrameStep> frameSteps;
+    // Whether the user changed something since the last frame; how many frames in a row nothing moved.
+    bool editedSinceFrame = true;
+    int quietFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)
 };

@@ -87,16 +87,19 @@ bool Graph::isInterestedInDragSource (const SourceDetails& details)
 
 void Graph::itemDragMove (const SourceDetails& details)
 {
+    wakeFrames();
     updateDropRegion (details.localPosition);
 }
 
 void Graph::itemDragExit (const SourceDetails&)
 {
+    wakeFrames();
     hideDropRegion();
 }
 
 void Graph::itemDropped (const SourceDetails& details)
 {
+    wakeFrames();
     updateDropRegion (details.localPosition);
     if (const auto envelope = envelopeOf (details.sourceComponent.get()))
     {
@@ -117,17 +120,20 @@ bool Graph::isInterestedInFileDrag (const juce::StringArray& files)
 
 void Graph::fileDragMove (const juce::StringArray& files, int x, int y)
 {
+    wakeFrames();
     if (isEnvelopeFile (juce::File (files[0])))
         updateDropRegion ({x, y});
 }
 
 void Graph::fileDragExit (const juce::StringArray&)
 {
+    wakeFrames();
     hideDropRegion();
 }
 
 void Graph::filesDropped (const juce::StringArray& files, int x, int y)
 {
+    wakeFrames();
     const juce::File file (files[0]);
     hideDropRegion();
     if (isPresetFile (file))

@@ -178,6 +178,7 @@ int Graph::createPoint (juce::Point<int> position)
 //==============================================================================
 void Graph::mouseDown (const juce::MouseEvent& e)
 {
+    wakeFrames();
     if (pencilMode)
     {
         newPointIndex = createPoint (e.getPosition());
@@ -197,6 +198,7 @@ void Graph::mouseDown (const juce::MouseEvent& e)
 
 void Graph::mouseDrag (const juce::MouseEvent& e)
 {
+    wakeFrames();
     if (draggingNewPoint)
     {
         auto& node = points[(size_t)newPointIndex]->node;
@@ -215,6 +217,7 @@ void Graph::mouseDrag (const juce::MouseEvent& e)
 
 void Graph::mouseUp (const juce::MouseEvent&)
 {
+    wakeFrames();
     if (draggingNewPoint)
         points[(size_t)newPointIndex]->node.endExternalDrag();
 
@@ -226,6 +229,7 @@ void Graph::mouseUp (const juce::MouseEvent&)
 
 void Graph::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    wakeFrames();
     // With the pencil on, the first click of the pair has created the point already.
     if (!pencilMode)
         createPoint (e.getPosition());

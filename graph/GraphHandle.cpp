@@ -226,15 +226,21 @@ juce::Rectangle<float> GraphHandle::dotArea (int inset) const
 void GraphHandle::drawDot (juce::Graphics& g, int inset, juce::Colour colour) const
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto picture = dotPicture (colour, getWidth(), getHeight(), inset, scale);
-    // Only the dot's square: the picture is clear around it, and a frame draws a few hundred of them. A
-    // picture scaled on its way may smear a pixel further.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (dotArea (inset).getSmallestIntegerContainer().expanded (scale == 1.0f ? 0 : 1));
     if (scale == 1.0f)
-        g.drawImageAt (picture, 0, 0);
-    else
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+    {
+        // A picture of the dot's square alone, which the framework copies without clipping it further
+        // wherever the repaint area takes in the whole dot: the same pixels as the dot drawn at its inset.
+        const auto side = dotArea (inset);
+        g.drawImageAt (dotPicture (colour, (int)side.getWidth(), (int)side.getHeight(), 0, scale), inset,
+                       inset);
+        return;
+    }
+    const auto picture = dotPicture (colour, getWidth(), getHeight(), inset, scale);
+    // Only the dot's square: the picture is clear around it. A picture scaled on its way may smear a pixel
+    // further.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (dotArea (inset).getSmallestIntegerContainer().expanded (1));
+    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
 }
 
 //==============================================================================

@@ -79,6 +79,9 @@ protected:
     // shared by every handle that looks the same: a graph repaints a few hundred of them every frame.
     void drawDot (juce::Graphics& g, int inset, juce::Colour colour) const;
     juce::Rectangle<float> dotArea (int inset) const;
+    // Whether nothing the handle draws would show: a frame's repaint area is often a few strips far apart,
+    // whose bounds, which the framework goes by, take in most of the few hundred handles.
+    bool isOutsideClip (const juce::Graphics& g) const { return !g.clipRegionIntersects (getLocalBounds()); }
 
     void bindPosition (juce::RangedAudioParameter* x, juce::RangedAudioParameter* y);
     juce::ParameterAttachment* getXBinding() const { return xBinding.get(); }

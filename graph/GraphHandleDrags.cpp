@@ -15,6 +15,7 @@ void Graph::forEachSelected (const std::function<void (GraphHandle&)>& action)
 
 void Graph::handleDragStarted (GraphHandle& handle)
 {
+    wakeFrames();
     // Every selected handle moves from where it was when the drag began.
     if (handle.selected)
     {
@@ -33,6 +34,7 @@ void Graph::handleDragStarted (GraphHandle& handle)
 
 void Graph::handleDragged (GraphHandle& handle)
 {
+    wakeFrames();
     if (handle.selected && handle.movedInGroup)
         moveSelection (handle);
     showReadout (handle);
@@ -40,6 +42,7 @@ void Graph::handleDragged (GraphHandle& handle)
 
 void Graph::handleDragEnded (GraphHandle& handle)
 {
+    wakeFrames();
     if (handle.selected)
         forEachSelected ([] (GraphHandle& member) { member.setGesture (false); });
     readout.setVisible (false);

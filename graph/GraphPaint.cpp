@@ -75,12 +75,15 @@ void Graph::renderLevels()
     layerDirty = false;
 }
 
-void Graph::paintLevels (juce::Graphics& g) const
+void Graph::paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> span) const
 {
     if (backdrop.isValid())
         g.drawImageAt (backdrop, 0, 0);
     g.addTransform (juce::AffineTransform::scale (renderScale));
-    visualiser.drawLevels (g);
+    if (span.has_value())
+        visualiser.drawLevelsWithin (g, *span);
+    else
+        visualiser.drawLevels (g);
 }
 
 void Graph::composeLayer (juce::Rectangle<int> area)
@@ -108,7 +111,13 @@ void Graph::paint (juce::Graphics& g)
     else
     {
         for (const auto& strip : levelStrips)
-            KeptStroke::drawWithin (levels, strip, [this] (juce::Graphics& strips) { paintLevels (strips); });
+        {
+            // The strip as drawn: a pixel wider on the right.
+            const juce::Range<float> span ((float)strip.getX() / renderScale,
+                                           (float)(strip.getRight() + 1) / renderScale);
+            KeptStroke::drawWithin (levels, strip,
+                                    [this, span] (juce::Graphics& strips) { paintLevels (strips, span); });
+        }
     }
     auto changed = handleLinePicture.update (handleLines, getLocalBounds(), renderScale, ColourScheme::accent,
                                              handleLineStroke());

@@ -107,6 +107,7 @@ void Graph::calculatePath()
     // Only the strips round what moved are painted again: while a point is dragged, its two segments.
     if (nextSegments != segments || nextPath.isEmpty() != path.isEmpty())
     {
+        editedSinceFrame = true;
         repaintSpans (KeptStroke::changedSpans (segments, nextSegments, KeptStroke::Kind::joined,
                                                 outline.reachOf (visualiser.pathStroke())));
         segments.swap (nextSegments);
@@ -115,6 +116,7 @@ void Graph::calculatePath()
 
     if (nextHandleLines != handleLines)
     {
+        editedSinceFrame = true;
         repaintSpans (KeptStroke::changedSpans (handleLines, nextHandleLines, KeptStroke::Kind::separate,
                                                 handleLinePicture.reachOf (handleLineStroke())));
         handleLines.swap (nextHandleLines);

@@ -134,6 +134,8 @@ void GraphPoint::mouseDoubleClick (const juce::MouseEvent&)
 //==============================================================================
 void GraphPoint::paint (juce::Graphics& g)
 {
+    if (isOutsideClip (g))
+        return;
     const auto w = getWidth(), h = getHeight();
     const auto inset = w / 4;
     const auto dot = dotArea (inset);

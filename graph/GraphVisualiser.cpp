@@ -200,16 +200,23 @@ float GraphVisualiser::drawnLevel (const juce::Array<float>& history, int writeI
     return history[(first + column) % history.size()];
 }
 
+void GraphVisualiser::addLevelPoints (juce::Path& target, const juce::Array<float>& history, int writeIndex,
+                                      int first, int last) const
+{
+    // The last column spans to the right node centre.
+    const auto level = [&] (int point)
+    { return drawnLevel (history, writeIndex, juce::jmin (point, drawnColumns - 1)); };
+    target.startNewSubPath ((float)first, level (first));
+    for (int point = first + 1; point <= last; ++point)
+        target.lineTo ((float)point, level (point));
+    target.applyTransform (levelToGraph);
+}
+
 void GraphVisualiser::buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
                                       juce::Path& line)
 {
     unrounded.clear();
-    unrounded.startNewSubPath (0.0f, drawnLevel (history, writeIndex, 0));
-    for (int column = 1; column < drawnColumns; ++column)
-        unrounded.lineTo ((float)column, drawnLevel (history, writeIndex, column));
-    // The last column spans to the right node centre.
-    unrounded.lineTo ((float)drawnColumns, drawnLevel (history, writeIndex, drawnColumns - 1));
-    unrounded.applyTransform (levelToGraph);
+    addLevelPoints (unrounded, history, writeIndex, 0, drawnColumns);
 
     auto rounded = unrounded.createPathWithRoundedCorners (levelCornerRadius * uiScale);
     line.clear();
@@ -234,6 +241,57 @@ float GraphVisualiser::getDrawnInputLevel (int column) const
 
 void GraphVisualiser::drawLevels (juce::Graphics& g) const
 {
+    paintLevels (g, inputLine, inputFill, outputLine, outputFill);
+}
+
+void GraphVisualiser::drawLevelsWithin (juce::Graphics& g, juce::Range<float> span) const
+{
+    const auto half = (float)handleSize * 0.5f;
+    const auto columnWidth = ((float)width - 2.0f * half) / (float)drawnColumns;
+    if (!visualiserOn || !historyBuilt || columnWidth <= 0.0f)
+        return;
+
+    // Pixels within reach of the stroke's mitred joints and smoothing, and of the first and last column
+    // kept, whose corners a partial outline leaves unrounded and whose ends it caps, lie outside the span.
+    const auto reach =
+        (3.0f * levelStrokeThickness * uiScale + 2.0f) / columnWidth + (float)cornerColumns + 1.0f;
+    const auto first = juce::jmax (0, (int)std::floor ((span.getStart() - half) / columnWidth - reach));
+    const auto last =
+        juce::jmin (drawnColumns, (int)std::ceil ((span.getEnd() - half) / columnWidth + reach));
+    if (first == 0 && last == drawnColumns)
+    {
+        drawLevels (g);
+        return;
+    }
+    if (last <= first)
+        return;
+
+    const auto radius = levelCornerRadius * uiScale;
+    const auto bottom = (float)height - half;
+    juce::Path lines[2], fills[2];
+    const juce::Array<float>* histories[] = {&inputHistory, &outputHistory};
+    const int writeIndices[] = {inputWriteIndex, outputWriteIndex};
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::Path points;
+        addLevelPoints (points, *histories[i], writeIndices[i], first, last);
+        lines[i] = points.createPathWithRoundedCorners (radius);
+        fills[i] = lines[i];
+        auto right = (float)last, left = (float)first, y = 0.0f;
+        levelToGraph.transformPoint (right, y);
+        y = 0.0f;
+        levelToGraph.transformPoint (left, y);
+        fills[i].lineTo (right, bottom);
+        fills[i].lineTo (left, bottom);
+        fills[i].closeSubPath();
+    }
+    paintLevels (g, lines[0], fills[0], lines[1], fills[1]);
+}
+
+void GraphVisualiser::paintLevels (juce::Graphics& g, const juce::Path& inputLevelLine,
+                                   const juce::Path& inputLevelFill, const juce::Path& outputLevelLine,
+                                   const juce::Path& outputLevelFill) const
+{
     if (!visualiserOn)
         return;
 
@@ -255,8 +313,8 @@ void GraphVisualiser::drawLevels (juce::Graphics& g) const
             g.fillPath (fill);
     };
 
-    drawLevel (inputLine, inputFill, juce::Colours::white.withAlpha (inputLevelAlpha));
-    drawLevel (outputLine, outputFill, highlightColour.withAlpha (outputLevelAlpha));
+    drawLevel (inputLevelLine, inputLevelFill, juce::Colours::white.withAlpha (inputLevelAlpha));
+    drawLevel (outputLevelLine, outputLevelFill, highlightColour.withAlpha (outputLevelAlpha));
 }
 
 juce::RectangleList<int> GraphVisualiser::getHighlightArea() const

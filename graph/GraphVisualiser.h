@@ -37,6 +37,10 @@ public:
     const std::optional<std::vector<juce::Range<float>>>& getChangedSpans() const { return changedSpans; }
 
     void drawLevels (juce::Graphics& g) const;
+    // The same pixels as drawLevels within the span of graph x (the levels are not drawn right beyond it),
+    // from the columns that reach into it alone: a new row renews a few dozen of the 256 columns, and
+    // stroking every column for each would cost most of a playing frame.
+    void drawLevelsWithin (juce::Graphics& g, juce::Range<float> span) const;
     void strokePath (juce::Graphics& g, const juce::Path& path) const;
     // Where the path's colour differs from the plain path colour: full-height strips around the playhead
     // and its tail (empty with the visualiser off).
@@ -69,6 +73,12 @@ private:
     void rebuildLevelPaths();
     void buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
                          juce::Path& line);
+    // The level outline through the points of columns first..last (the last column's level runs on to
+    // point drawnColumns), before its corners are rounded.
+    void addLevelPoints (juce::Path& target, const juce::Array<float>& history, int writeIndex, int first,
+                         int last) const;
+    void paintLevels (juce::Graphics& g, const juce::Path& inputLevelLine, const juce::Path& inputLevelFill,
+                      const juce::Path& outputLevelLine, const juce::Path& outputLevelFill) const;
     float drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const;
     void findChangedSpans (const std::vector<float>& outputBefore, const std::vector<float>& inputBefore);
 
