@@ -130,6 +130,10 @@ public:
     void finishLoadingBackground();
     bool hasBackground() const { return background != nullptr; }
 
+    // Whether the layer and the outline are kept composed in one picture where they can be (on by default):
+    // off, every paint draws them one over the other through the framework, as at other pixel densities.
+    void setKeepsComposedPicture (bool keep) { keepsComposedPicture = keep; }
+
     // What changed visibly since the last call, in graph pixels: each frame repaints only that.
     juce::RectangleList<int> takeRepaintArea();
 
@@ -188,6 +192,8 @@ private:
     void paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> span = std::nullopt) const;
     void composeLayer (juce::Rectangle<int> area);
     void colourHighlight (const juce::RectangleList<int>& strips);
+    // Brings the kept picture of the layer under the outline up to date in the given pixels.
+    void composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted);
     juce::Rectangle<int> layerBounds() const;
     juce::Image makeLayer (juce::Image::PixelFormat format) const;
     void showReadout (GraphHandle& handle);
@@ -232,6 +238,12 @@ private:
     // envelope's outline, through which each frame pours the playhead colours. The handle lines and the
     // outline are drawn again only where the handles moved.
     juce::Image backdrop, levels, layer, highlight;
+    // At the screen's own pixel density, with neither a drop region nor a selection showing: the layer with
+    // the outline over it in its colours, as the screen shows it; and the playhead strips it was composed
+    // with, where the colours must change back once the playhead moves on.
+    juce::Image screen;
+    juce::RectangleList<int> composedHighlight;
+    bool keepsComposedPicture = true;
     KeptStroke outline, handleLinePicture;
     float renderScale = 1.0f;
     bool layerDirty = true;

@@ -3,6 +3,7 @@
 #include "graph/ColourScheme.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -88,12 +89,35 @@ void Graph::paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> sp
 
 void Graph::composeLayer (juce::Rectangle<int> area)
 {
-    // The levels with the dashed handle lines over them, in the given pixels of the layer.
-    juce::Graphics g (layer);
-    g.reduceClipRegion (area);
-    g.drawImageAt (levels, 0, 0);
-    if (!handleLines.empty())
-        g.drawImageAt (handleLinePicture.getImage(), 0, 0);
+    // The levels with the dashed handle lines over them, in the given pixels of the layer: what drawing the
+    // one picture over the other does, pixel by pixel, but passing over the clear pixels that make up most
+    // of the lines' picture, which leave the levels as they are.
+    area = area.getIntersection (layer.getBounds()).getIntersection (levels.getBounds());
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData from (levels, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (layer, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                      juce::Image::BitmapData::readWrite);
+    jassert (from.pixelFormat == juce::Image::RGB && to.pixelFormat == juce::Image::RGB);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y),
+                     (size_t)(area.getWidth() * to.pixelStride));
+
+    auto lines = handleLinePicture.getImage();
+    if (handleLines.empty() || !lines.getBounds().contains (area))
+        return;
+    const juce::Image::BitmapData over (lines, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        juce::Image::BitmapData::readOnly);
+    jassert (over.pixelFormat == juce::Image::ARGB);
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto* source = reinterpret_cast<const juce::PixelARGB*> (over.getLinePointer (y));
+        auto* target = to.getLinePointer (y);
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (source[x].getAlpha() != 0)
+                reinterpret_cast<juce::PixelRGB*> (target + x * to.pixelStride)->blend (source[x]);
+    }
 }
 
 void Graph::paint (juce::Graphics& g)
@@ -133,19 +157,39 @@ void Graph::paint (juce::Graphics& g)
         for (const auto& strip : changed)
             composeLayer (strip);
     }
-    outline.update (segments, getLocalBounds(), renderScale, visualiser.getPathColour(),
-                    visualiser.pathStroke());
+    auto outlineChanged = outline.update (segments, getLocalBounds(), renderScale, visualiser.getPathColour(),
+                                          visualiser.pathStroke());
     const auto& pathMask = outline.getImage();
 
-    const auto toGraph = juce::AffineTransform::scale (1.0f / renderScale);
-    g.drawImageTransformed (layer, toGraph);
-
-    g.setColour (rectangleFill);
     // The drop region stops at the last node position on the right.
     auto drop = dropRectangle;
     const auto rightmost = getWidth() - handleSize / 2;
     if (drop.getRight() > rightmost)
         drop.setRight (juce::jmax (drop.getX(), rightmost));
+
+    const auto highlighted = visualiser.getHighlightArea();
+    if (keepsComposedPicture && renderScale == 1.0f && drop.isEmpty() && !showSelection)
+    {
+        // Nothing lies between the layer and the outline: both are kept composed in one picture.
+        if (composeAll || screen.getBounds() != size)
+        {
+            screen = makeLayer (juce::Image::RGB);
+            outlineChanged = screen.getBounds();
+        }
+        outlineChanged.add (changed);
+        outlineChanged.add (highlighted);
+        outlineChanged.add (composedHighlight);
+        composeScreen (outlineChanged, highlighted);
+        composedHighlight = highlighted;
+        g.drawImageAt (screen, 0, 0);
+        return;
+    }
+    screen = {};
+
+    const auto toGraph = juce::AffineTransform::scale (1.0f / renderScale);
+    g.drawImageTransformed (layer, toGraph);
+
+    g.setColour (rectangleFill);
     if (!drop.isEmpty())
         g.fillRect (drop);
     if (showSelection)
@@ -153,7 +197,6 @@ void Graph::paint (juce::Graphics& g)
 
     // Pictures are drawn at the current colour's opacity.
     g.setOpacity (1.0f);
-    const auto highlighted = visualiser.getHighlightArea();
     {
         const juce::Graphics::ScopedSaveState saved (g);
         for (const auto& strip : highlighted)

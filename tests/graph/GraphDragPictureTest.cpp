@@ -34,7 +34,7 @@ protected:
         target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
         pushRows();
         target.updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
-        target.setPlayPos (0.4f);
+        target.setPlayPos (playPosition);
         target.update();
     }
 
@@ -65,10 +65,12 @@ protected:
         graph->paint (g);
     }
 
-    // The graph drawn from scratch by a new graph on the same parameters.
+    // The graph drawn from scratch by a new graph on the same parameters, every layer drawn over the one
+    // below it by the framework.
     juce::Image fromScratch()
     {
         Graph fresh (*processor, processor->parameters);
+        fresh.setKeepsComposedPicture (false);
         fresh.setSize (width, height);
         fresh.setVisible (true);
         showPlayback (fresh);
@@ -112,6 +114,7 @@ protected:
     }
 
     juce::Image screen;
+    float playPosition = 0.4f;
     std::vector<float> outputRow = sineRow (0.4f), inputRow = sineRow (0.2f);
 
     static std::vector<float> sineRow (float depth)
@@ -218,5 +221,36 @@ TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFr
         graph->paint (g);
         expectScreenDrawnFromScratch ("columns " + std::to_string (renewal.from) + " to " +
                                       std::to_string (renewal.to));
+    }
+}
+
+TEST_F (GraphDragPictureTest, PlayingFramesPaintedWhereTheyReportAreThoseDrawnFromScratch)
+{
+    setPoints (zigZag (100, 2));
+    graph->update();
+    startScreen();
+
+    // A playhead moving on by a frame's step at a fast tempo, wrapping round the cycle with its tail and its
+    // lead, a row of levels every other frame, and a stop.
+    const float positions[] = {0.45f, 0.58f, 0.71f, 0.84f, 0.97f, 0.995f,
+                               0.1f,  0.23f, 0.36f, 0.36f, 0.0f,  0.13f};
+    juce::Random random (9);
+    int step = 0;
+    for (const auto position : positions)
+    {
+        playPosition = position;
+        if (++step % 2 == 0)
+        {
+            for (auto column = random.nextInt (200), end = column + 40; column < end; ++column)
+            {
+                outputRow[(size_t)column] = random.nextFloat();
+                inputRow[(size_t)column] = random.nextFloat();
+            }
+            pushRows();
+        }
+        graph->setPlayPos (position);
+        graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+        frame();
+        expectScreenDrawnFromScratch ("frame " + std::to_string (step) + " at " + std::to_string (position));
     }
 }

@@ -1,0 +1,63 @@
+#include "graph/Graph.h"
+
+#include <cstring>
+
+void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted)
+{
+    // Pixel by pixel what drawing the layer and then the outline over it does (in the playhead colours within
+    // the highlighted strips, plain elsewhere), passing over the clear pixels of the outline, which are most
+    // of them and leave the layer as it is.
+    auto mask = outline.getImage();
+    const auto bounds =
+        screen.getBounds().getIntersection (layer.getBounds()).getIntersection (mask.getBounds());
+    const juce::Image::BitmapData to (screen, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (layer, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData outlinePixels (mask, juce::Image::BitmapData::readOnly);
+    jassert (to.pixelFormat == juce::Image::RGB && from.pixelFormat == juce::Image::RGB &&
+             outlinePixels.pixelFormat == juce::Image::ARGB);
+
+    const auto& gradient = visualiser.getPlayheadGradient();
+    const auto start = gradient.point1.x, length = gradient.point2.x - gradient.point1.x;
+    std::vector<juce::PixelARGB> columnColours;
+    std::vector<bool> inHighlight;
+
+    auto rectangles = area;
+    rectangles.clipTo (bounds);
+    for (const auto& r : rectangles)
+    {
+        columnColours.resize ((size_t)r.getWidth());
+        inHighlight.resize ((size_t)r.getWidth());
+        for (int i = 0; i < r.getWidth(); ++i)
+        {
+            const auto x = r.getX() + i;
+            inHighlight[(size_t)i] = highlighted.containsPoint (juce::Point<int> (x, r.getY()));
+            const auto position = length > 0.0f ? ((float)x + 0.5f - start) / length : 0.0f;
+            columnColours[(size_t)i] =
+                gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double)position)).getPixelARGB();
+        }
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            auto* target = to.getPixelPointer (r.getX(), y);
+            std::memcpy (target, from.getPixelPointer (r.getX(), y), (size_t)(r.getWidth() * to.pixelStride));
+            const auto* over =
+                reinterpret_cast<const juce::PixelARGB*> (outlinePixels.getPixelPointer (r.getX(), y));
+            for (int i = 0; i < r.getWidth(); ++i)
+            {
+                const auto alpha = over[i].getAlpha();
+                if (alpha == 0)
+                    continue;
+                auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
+                if (inHighlight[(size_t)i])
+                {
+                    auto coloured = columnColours[(size_t)i];
+                    coloured.multiplyAlpha (alpha);
+                    pixel->blend (coloured);
+                }
+                else
+                {
+                    pixel->blend (over[i]);
+                }
+            }
+        }
+    }
+}
