@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+namespace
+{
+constexpr int clearRun = 8;
+
+// Whether the clearRun ARGB pixels from there on are all clear.
+bool isClearRun (const juce::uint8* pixels)
+{
+    juce::uint64 words[clearRun / 2];
+    std::memcpy (words, pixels, sizeof (words));
+    juce::uint64 any = 0;
+    for (auto word : words)
+        any |= word;
+    return any == 0;
+}
+} // namespace
+
 void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted)
 {
     // Pixel by pixel what drawing the layer and then the outline over it does (in the playhead colours within
@@ -41,8 +57,15 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
             std::memcpy (target, from.getPixelPointer (r.getX(), y), (size_t)(r.getWidth() * to.pixelStride));
             const auto* over =
                 reinterpret_cast<const juce::PixelARGB*> (outlinePixels.getPixelPointer (r.getX(), y));
+            const auto* bytes = outlinePixels.getPixelPointer (r.getX(), y);
             for (int i = 0; i < r.getWidth(); ++i)
             {
+                // A clear pixel is all zeros; runs of them are passed over a few at a time.
+                if (i + clearRun <= r.getWidth() && isClearRun (bytes + i * outlinePixels.pixelStride))
+                {
+                    i += clearRun - 1;
+                    continue;
+                }
                 const auto alpha = over[i].getAlpha();
                 if (alpha == 0)
                     continue;
