@@ -7,9 +7,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace juce
@@ -22,9 +24,13 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 // the editor at its default size on the desktop, audio blocks handed over at the pace of real time by a
 // thread of its own (48 kHz stereo, blocks of 512, a playing transport at 120 bpm, noise in), a 100-point
 // cubic envelope with the levels showing. The process's CPU time (every thread: audio, message thread,
-// any OpenGL renderer and driver threads) over a fixed time is reported per second of audio played.
+// any OpenGL renderer and driver threads) over a fixed time is reported per second of audio played, and
+// the message thread's share of it (which paints the window). For comparison, the last case opens an empty
+// window of the framework's own, which costs what any window on this display costs: on Linux the framework
+// wakes each window at the display's refresh rate (100 Hz where the display names none, as a virtual X
+// server does), repaints or not.
 //
-// Usage: tovrin2_window_bench [seconds per case, default 20]
+// Usage: tovrin2_window_bench [seconds per case, default 20] [only the case of this number, from 1]
 // It writes the "openGL" preference of the user it runs as (and puts it back): run it with a throw-away
 // HOME, as scripts/window-cpu.sh does.
 namespace
@@ -116,7 +122,15 @@ struct Case
 {
     const char* name;
     bool window, playing, openGL;
+    bool emptyWindow = false;
 };
+
+double threadCpuSeconds()
+{
+    timespec time{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
+    return (double)time.tv_sec + (double)time.tv_nsec * 1e-9;
+}
 
 void measure (const Case& c, double seconds)
 {
@@ -127,7 +141,16 @@ void measure (const Case& c, double seconds)
         SettingsStore::write (*processor.settings, nullptr, SettingsStore::openGLKey, c.openGL);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::Component> emptyWindow;
     juce::String drawing = "no window";
+    if (c.emptyWindow)
+    {
+        emptyWindow = std::make_unique<juce::Component>();
+        emptyWindow->setSize (1000, 333);
+        emptyWindow->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        emptyWindow->setVisible (true);
+        drawing = "nothing drawn";
+    }
     if (c.window)
     {
         editor.reset (processor.createEditor());
@@ -148,14 +171,18 @@ void measure (const Case& c, double seconds)
         drawing = window->getSettingsMenu().describeRendering().replace ("\n", ": ");
 
     const auto cpuBefore = processCpuSeconds();
+    const auto messageThreadBefore = threadCpuSeconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
     runMessageLoop (seconds);
     const auto cpu = processCpuSeconds() - cpuBefore;
+    const auto messageThread = threadCpuSeconds() - messageThreadBefore;
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
 
     host.reset();
     editor.reset();
-    std::printf ("%-58s %6.2f %% of a core   (%s)\n", c.name, 100.0 * cpu / wall, drawing.toRawUTF8());
+    emptyWindow.reset();
+    std::printf ("%-58s %6.2f %% of a core, message thread %5.2f %%   (%s)\n", c.name, 100.0 * cpu / wall,
+                 100.0 * messageThread / wall, drawing.toRawUTF8());
     std::fflush (stdout);
 }
 } // namespace
@@ -178,6 +205,7 @@ int main (int argc, char** argv)
         {"window open, playing, levels showing, OpenGL setting off", true, true, false},
         {"window open, playing, levels showing, OpenGL setting on", true, true, true},
         {"window open, idle (no audio, nothing changing)", true, false, false},
+        {"an empty window of the framework's, idle (no audio)", false, false, false, true},
     };
 
     bool wasOn = true;
@@ -188,8 +216,10 @@ int main (int argc, char** argv)
     }
     std::printf ("CPU time of the whole process per second of audio, %.0f s per case, window 1000 x 333\n",
                  seconds);
-    for (const auto& c : cases)
-        measure (c, seconds);
+    const auto only = argc > 2 ? juce::String (argv[2]).getIntValue() : 0;
+    for (int i = 0; i < (int)std::size (cases); ++i)
+        if (only == 0 || only == i + 1)
+            measure (cases[i], seconds);
 
     HalvexAudioProcessor processor;
     if (processor.settings != nullptr)

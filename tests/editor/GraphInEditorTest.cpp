@@ -4,7 +4,9 @@
 #include "graph/GraphMenuToolbar.h"
 #include "state/SettingsStore.h"
 
-// The graph inside the window: its place, the stored tools, the two toolbars and the editor's timer.
+#include <cmath>
+
+// The graph inside the window: its place, the stored tools, the two toolbars and the window's frames.
 
 using testing_support::runMessageLoop;
 
@@ -200,6 +202,35 @@ TEST_F (EditorTest, LevelViewAsksForLevelsOnlyWhileItShows)
     EXPECT_TRUE (testing_support::runMessageLoopUntil ([this] { return processor->levelViewOpen.load(); }));
     editor.reset();
     EXPECT_FALSE (processor->levelViewOpen.load());
+}
+
+// The window's frames keep the pace of what moves and all but stop when nothing does: then they only look
+// now and then for a playhead or levels on the move, which the audio thread cannot announce.
+TEST_F (EditorTest, FramesSlowDownWhileNothingMovesAndPickUpWhenSomethingDoes)
+{
+    auto& graph = editor->getGraph();
+    const auto paceBecomes = [&graph] (int interval)
+    { return testing_support::runMessageLoopUntil ([&] { return graph.getFrameInterval() == interval; }); };
+
+    processor->visualiser = 1.0f;
+    EXPECT_TRUE (paceBecomes (Graph::idleFrameMs));
+
+    auto position = 0.0f;
+    EXPECT_TRUE (testing_support::runMessageLoopUntil (
+        [&]
+        {
+            position = std::fmod (position + 0.001f, 1.0f);
+            processor->playPosition = position;
+            return graph.getFrameInterval() == Graph::animationFrameMs;
+        }));
+    // The transport stops.
+    EXPECT_TRUE (paceBecomes (Graph::idleFrameMs));
+
+    // A point moved from outside the window, by automation say: the editing pace, until all is still again.
+    PointEditing::setPlain (
+        processor->parameters.getParameter (ParameterIds::point (1, ParameterIds::pointNodeY)), 0.9f);
+    EXPECT_TRUE (paceBecomes (Graph::frameMs));
+    EXPECT_TRUE (paceBecomes (Graph::idleFrameMs));
 }
 
 TEST_F (EditorTest, RepeatButtonExplainsInTheWindowWhyALongEnvelopeStaysAsItIs)
