@@ -530,6 +530,7 @@ TEST_F (WindowScaleTest, TriggerPanelShowsEveryTextWholeAndNothingOverlapsAtEver
                 slider->setValue (slider->proportionOfLengthToValue (proportion), juce::sendNotificationSync);
                 EXPECT_TRUE (labelShowsWhole (*valueBox, ui())) << slider->getTitle();
             }
+            expectScaled (ui().getSliderThumbRadius (*slider), 12.0f, s, "thumb");
             // The track keeps room beside its value.
             const auto layout = ui().getSliderLayout (*slider);
             EXPECT_GE (layout.sliderBounds.getWidth(), 3 * layout.textBoxBounds.getWidth() / 2);
