@@ -7,14 +7,18 @@
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
 #include "editor/TooltipPopup.h"
+#include "editor/TriggerButton.h"
+#include "editor/TriggerPanel.h"
 #include "graph/BackgroundPicture.h"
 #include "graph/Graph.h"
 #include "graph/GraphMenuToolbar.h"
+#include "graph/TriggerMark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
+class DesignCanvas;
 class HalvexAudioProcessor;
 
 // The plug-in's window: the value knobs, the mode boxes, the preset bar, the Sync switch, the transform
@@ -47,6 +51,9 @@ public:
     GraphMenuToolbar& getToolToolbar() { return toolToolbar; }
     SettingsMenu& getSettingsMenu() { return *settingsMenu; }
     EnvelopeFiles& getEnvelopeFiles() { return *envelopeFiles; }
+    TriggerButton& getTriggerButton() { return triggerButton; }
+    TriggerPanel& getTriggerPanel() { return *triggerPanel; }
+    TriggerMark& getTriggerMark() { return triggerMark; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
     // The background picture arrives a moment after the window opens; painting off screen waits for it.
     void finishLoadingBackground();
@@ -70,6 +77,11 @@ private:
     void addPresetBar();
     void addModeBoxes();
     void addSyncAndTransformButtons();
+    // The trigger button, its panel and the graph's trigger mark (EditorTriggering.cpp).
+    void addTriggerControls();
+    // Hands the detection level to the panel's meter and the count of audio triggers to the graph's mark.
+    void showTriggering();
+    void layOutTriggering (const DesignCanvas& canvas);
     void setUpAccessibility();
     // What each control does, with its keyboard shortcut where it has one.
     void setUpTooltips();
@@ -105,6 +117,10 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
     juce::String currentGraphName{"A"};
+
+    TriggerButton triggerButton;
+    std::unique_ptr<TriggerPanel> triggerPanel;
+    TriggerMark triggerMark;
 
     // Made after every control, and so gone before them.
     TooltipPopup tooltipPopup{*this};
