@@ -71,6 +71,8 @@ void HalvexAudioProcessorEditor::resized()
     for (const auto& [component, area] : placements)
         component->setBounds (canvas.map (area));
 
+    layOutTriggering (canvas);
+
     juce::TextButton* transformButtons[] = {&halveButton, &doubleButton, &clearButton};
     for (size_t row = 0; row < std::size (transformButtons); ++row)
         transformButtons[row]->setBounds (canvas.mapWithPreciseY (

@@ -17,8 +17,10 @@ void HalvexAudioProcessorEditor::setUpTooltips()
 {
     constexpr int command = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
 
-    midiModeBox.setTooltip ("MIDI input: One-Shot plays the envelope once per note, Retrigger restarts it on "
-                            "every note");
+    midiModeBox.setTooltip ("What a MIDI note or an audio trigger does: One-Shot plays the envelope once, "
+                            "Retrigger restarts its cycle");
+    triggerButton.setTooltip (
+        "Audio trigger: restart the envelope on the hits of the sidechain or the input");
     presetBox->setTooltip ("Presets: pick one to load it; a name followed by * has been changed");
     previousPresetButton.setTooltip ("Load the previous preset");
     nextPresetButton.setTooltip ("Load the next preset");

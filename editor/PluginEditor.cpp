@@ -19,7 +19,8 @@ constexpr int minimumWidth = 350, minimumHeight = 116;
 constexpr int maximumWidth = 1500, maximumHeight = 500;
 constexpr double aspectRatio = 3.0;
 
-const juce::StringArray midiModeItems{"MIDI Input: Off", "One-Shot", "Retrigger"};
+// What a MIDI note or an audio trigger does to the envelope; the trigger panel picks which of them count.
+const juce::StringArray midiModeItems{"Restart: Off", "One-Shot", "Retrigger"};
 const juce::StringArray filterModeItems{"Off", "Low-Pass", "Band-Pass", "High-Pass"};
 
 std::unique_ptr<juce::Drawable> loadDrawable (const void* data, int size)
@@ -106,6 +107,7 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     addPresetBar();
     addModeBoxes();
     addSyncAndTransformButtons();
+    addTriggerControls();
     setUpAccessibility();
     setUpTooltips();
     FocusRing::enableWithin (*this);
@@ -182,7 +184,8 @@ bool HalvexAudioProcessorEditor::feedPlayback()
     const auto renewed =
         graph->updateHistory (&audioProcessor.outputLevelQueue, &audioProcessor.inputLevelQueue, showLevels);
     audioProcessor.levelViewOpen = showLevels;
-    return moved || renewed;
+    const auto triggering = showTriggering();
+    return moved || renewed || triggering;
 }
 
 //==============================================================================
@@ -285,19 +288,23 @@ void HalvexAudioProcessorEditor::setUpAccessibility()
     previousPresetButton.setTitle ("Previous preset");
     nextPresetButton.setTitle ("Next preset");
     presetBox->setTitle ("Preset");
-    midiModeBox.setTitle ("MIDI input mode");
+    midiModeBox.setTitle ("Restart mode");
+    triggerButton.setTitle ("Audio trigger");
     filterModeBox.setTitle ("Filter mode");
     syncButton.setTitle ("Sync to host tempo");
     halveButton.setTitle ("Repeat envelope twice");
     doubleButton.setTitle ("Stretch first half of envelope");
     clearButton.setTitle ("Clear envelope");
 
-    // Tab moves through the window as it reads: the preset bar, the modes, the knobs column by column,
-    // then the transform buttons.
+    // Tab moves through the window as it reads: the restart mode, the trigger button and its panel while it
+    // is open, the preset bar, the filter mode, the knobs column by column, then the transform buttons.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     int order = 1;
+    for (juce::Component* component :
+         std::initializer_list<juce::Component*>{&midiModeBox, &triggerButton, triggerPanel.get()})
+        component->setExplicitFocusOrder (order++);
     for (juce::Component* component : std::initializer_list<juce::Component*>{
-             &midiModeBox, &previousPresetButton, presetBox.get(), &nextPresetButton, &deletePresetButton,
+             &previousPresetButton, presetBox.get(), &nextPresetButton, &deletePresetButton,
              &savePresetButton, &undoButton, &redoButton, &settingsButton, &filterModeBox,
              cutoffControl.get(), resonanceControl.get(), ampControl.get(), syncControl.get(), &syncButton,
              mixControl.get(), &halveButton, &doubleButton, &clearButton})

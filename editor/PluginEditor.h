@@ -7,14 +7,18 @@
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
 #include "editor/TooltipPopup.h"
+#include "editor/TriggerButton.h"
+#include "editor/TriggerPanel.h"
 #include "graph/BackgroundPicture.h"
 #include "graph/Graph.h"
 #include "graph/GraphMenuToolbar.h"
+#include "graph/TriggerMark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
+class DesignCanvas;
 class HalvexAudioProcessor;
 
 // The plug-in's window: the value knobs, the mode boxes, the preset bar, the Sync switch, the transform
@@ -45,6 +49,9 @@ public:
     GraphMenuToolbar& getToolToolbar() { return toolToolbar; }
     SettingsMenu& getSettingsMenu() { return *settingsMenu; }
     EnvelopeFiles& getEnvelopeFiles() { return *envelopeFiles; }
+    TriggerButton& getTriggerButton() { return triggerButton; }
+    TriggerPanel& getTriggerPanel() { return *triggerPanel; }
+    TriggerMark& getTriggerMark() { return triggerMark; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
     // The background picture arrives a moment after the window opens; painting off screen waits for it.
     void finishLoadingBackground();
@@ -60,8 +67,8 @@ private:
     void showBackgroundIfDecoded();
     // Steps through the user's edits; a selection in the graph would no longer hold what the user chose.
     void undoEdit (bool redo);
-    // The window's frame step: hands the play position and the new levels to the graph; returns whether
-    // either moved.
+    // The window's frame step: hands the play position, the new levels and what the trigger shows to the
+    // graph and the panel; returns whether any of them moved.
     bool feedPlayback();
 
     void addGraph();
@@ -69,6 +76,12 @@ private:
     void addPresetBar();
     void addModeBoxes();
     void addSyncAndTransformButtons();
+    // The trigger button, its panel and the graph's trigger mark (EditorTriggering.cpp).
+    void addTriggerControls();
+    // Hands the detection level to the panel's meter and the count of audio triggers to the graph's mark;
+    // returns whether either may be moving, so that the frames keep their pace.
+    bool showTriggering();
+    void layOutTriggering (const DesignCanvas& canvas);
     void setUpAccessibility();
     // What each control does, with its keyboard shortcut where it has one.
     void setUpTooltips();
@@ -104,6 +117,10 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
     juce::String currentGraphName{"A"};
+
+    TriggerButton triggerButton;
+    std::unique_ptr<TriggerPanel> triggerPanel;
+    TriggerMark triggerMark;
 
     // Made after every control, and so gone before them.
     TooltipPopup tooltipPopup{*this};

@@ -37,6 +37,8 @@ constexpr float clearIconSide = 13.0f, envelopeIconSide = 8.5f;
 constexpr float chevronThickness = 2.0f;
 // The room a slider keeps for itself beside its text box, and above or below it.
 constexpr float sliderRoomAcross = 30.0f, sliderRoomUpDown = 15.0f;
+// A linear slider's thumb and its track's thickness.
+constexpr float linearThumbSize = 12.0f, linearTrackWidth = 6.0f;
 // A text button's largest text.
 constexpr float buttonFontHeight = 16.0f;
 // A toggle's largest text, the tick box's place and the gap after it.
@@ -547,6 +549,8 @@ void UserInterface::drawLinearSlider (juce::Graphics& g, int x, int y, int width
     if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
         fillValueBar (g, juce::Rectangle<int> (x, y, width, height).toFloat(), sliderPos / (float)width,
                       style == juce::Slider::LinearBar);
+    else if (style == juce::Slider::LinearHorizontal)
+        drawHorizontalSlider (g, juce::Rectangle<int> (x, y, width, height).toFloat(), sliderPos, slider);
     else
         LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
                                           style, slider);
@@ -615,6 +619,40 @@ juce::Slider::SliderLayout UserInterface::getSliderLayout (juce::Slider& slider)
     else if (slider.isVertical())
         layout.sliderBounds.reduce (0, thumbIndent);
     return layout;
+}
+
+int UserInterface::getSliderThumbRadius (juce::Slider& slider)
+{
+    const auto across = slider.isHorizontal() ? slider.getHeight() : slider.getWidth();
+    return juce::jmin (juce::roundToInt (linearThumbSize * DesignCanvas::uiScaleFor (slider)), across / 2);
+}
+
+// The framework's track and round thumb, drawn at the window's scale.
+void UserInterface::drawHorizontalSlider (juce::Graphics& g, juce::Rectangle<float> area, float sliderPos,
+                                          juce::Slider& slider)
+{
+    const auto trackWidth =
+        juce::jmin (linearTrackWidth * DesignCanvas::uiScaleFor (slider), area.getHeight() * 0.25f);
+    const juce::Point<float> start (area.getX(), area.getCentreY()), end (area.getRight(), area.getCentreY()),
+        thumb (sliderPos, area.getCentreY());
+    const juce::PathStrokeType stroke (trackWidth, juce::PathStrokeType::curved,
+                                       juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.startNewSubPath (start);
+    track.lineTo (end);
+    g.setColour (slider.findColour (juce::Slider::backgroundColourId));
+    g.strokePath (track, stroke);
+
+    juce::Path value;
+    value.startNewSubPath (start);
+    value.lineTo (thumb);
+    g.setColour (slider.findColour (juce::Slider::trackColourId));
+    g.strokePath (value, stroke);
+
+    const auto thumbSize = (float)getSliderThumbRadius (slider);
+    g.setColour (slider.findColour (juce::Slider::thumbColourId));
+    g.fillEllipse (juce::Rectangle<float> (thumbSize, thumbSize).withCentre (thumb));
 }
 
 juce::Font UserInterface::getDepthBarFont (juce::Slider& slider)

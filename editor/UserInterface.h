@@ -61,6 +61,8 @@ public:
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
+    // A linear slider's thumb follows the window's scale, never larger than the slider is high.
+    int getSliderThumbRadius (juce::Slider& slider) override;
     void drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;
     std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
 
@@ -78,6 +80,8 @@ private:
     void drawOutlineButton (juce::Graphics& g, juce::Button& button, juce::Colour colour, bool lit);
     void drawNamedButton (juce::Graphics& g, juce::Button& button, bool dimmed);
     void drawDarkButton (juce::Graphics& g, juce::Button& button, bool on);
+    void drawHorizontalSlider (juce::Graphics& g, juce::Rectangle<float> area, float sliderPos,
+                               juce::Slider& slider);
     void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float sliderPos, float startAngle,
                    float endAngle);
 

@@ -32,7 +32,7 @@ lintian --fail-on error,warning "$deb" || fail "lintian reports an error or an u
 scratch="$(mktemp -d)"
 remove_package() {
     if dpkg-query -W -f='${Status}' tovrin2 2>/dev/null | grep -q "install ok installed"; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y tovrin2 >"$scratch/remove.log" 2>&1
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y tovrin2 >"$scratch/remove.log" 2>&1
     fi
 }
 trap 'remove_package; rm -rf "$scratch"' EXIT
@@ -48,7 +48,7 @@ dpkg-deb --contents "$deb" | sed -E 's/^([^ ]+ +){5}\.//; s/ -> .*//; s#/$##' | 
     LC_ALL=C sort >"$scratch/package-paths"
 
 echo "== apt-get install $deb"
-DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >"$scratch/install.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "$deb" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "apt-get could not install the package"; }
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' tovrin2
 
@@ -114,7 +114,7 @@ MANWIDTH=80 man -P cat tovrin2-render | sed -n '1,8p'
 zcat /usr/share/doc/tovrin2/changelog.gz | head -n 1 | grep -qF "tovrin2 ($version)" || fail "changelog's version"
 
 echo "== apt-get remove tovrin2"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y tovrin2 >"$scratch/remove.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y tovrin2 >"$scratch/remove.log" 2>&1 ||
     { cat "$scratch/remove.log"; fail "apt-get could not remove the package"; }
 state="$(dpkg-query -W -f='${db:Status-Status}' tovrin2 2>/dev/null || true)"
 [ -z "$state" ] || [ "$state" = not-installed ] || fail "dpkg still holds tovrin2 as $state"

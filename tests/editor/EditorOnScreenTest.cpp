@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 
 using testing_support::runMessageLoop;
+using testing_support::runMessageLoopUntil;
 
 namespace
 {
@@ -129,7 +130,7 @@ TEST_F (EditorOnScreenTest, EveryControlHasATitleAValueAndAPlaceInTheFocusOrder)
                  dynamic_cast<juce::ComboBox*> (component) != nullptr)
             focusable.push_back (component);
     }
-    ASSERT_EQ (focusable.size(), 9u + 14u);
+    ASSERT_EQ (focusable.size(), 9u + 15u);
 
     for (auto* component : focusable)
     {
@@ -161,6 +162,51 @@ TEST_F (EditorOnScreenTest, EveryControlHasATitleAValueAndAPlaceInTheFocusOrder)
         }
     }
     ASSERT_FALSE (order.empty());
-    EXPECT_EQ (order.front()->getTitle(), "MIDI input mode");
+    EXPECT_EQ (order.front()->getTitle(), "Restart mode");
     EXPECT_EQ (order.back()->getTitle(), "Clear envelope");
+
+    // The trigger panel, once open, comes right after its button, down the panel and then its close button;
+    // every control in it has a title for screen readers.
+    editor->getTriggerButton().triggerClick();
+    auto& panel = editor->getTriggerPanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&panel] { return panel.isVisible(); }));
+    const std::vector<juce::Component*> panelControls{
+        &panel.sourceBox,  &panel.inputBox,        &panel.bandBox,    &panel.thresholdSlider,
+        &panel.holdSlider, &panel.lookaheadSlider, &panel.closeButton};
+    std::vector<juce::Component*> withPanel;
+    for (auto* component : traverser->getAllComponents (editor.get()))
+        if (component->findParentComponentOfClass<juce::Slider>() == nullptr)
+            withPanel.push_back (component);
+    const auto button = std::find (withPanel.begin(), withPanel.end(), &editor->getTriggerButton());
+    ASSERT_NE (button, withPanel.end());
+    ASSERT_GT (std::distance (button, withPanel.end()), (long)panelControls.size());
+    for (size_t i = 0; i < panelControls.size(); ++i)
+    {
+        auto* handler = panelControls[i]->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_TRUE (handler->getTitle().isNotEmpty());
+        EXPECT_EQ (*(button + 1 + (long)i), panelControls[i]) << handler->getTitle();
+        EXPECT_TRUE (panelControls[i]->hasFocusOutline()) << handler->getTitle();
+    }
+    EXPECT_EQ (panel.getMeter().getAccessibilityHandler()->getTitle(), "Trigger level meter");
+}
+
+TEST_F (EditorOnScreenTest, AnOpenTriggerPanelWithASteadyLevelStopsPainting)
+{
+    auto editor = show (false);
+    editor->getTriggerButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&editor] { return editor->getTriggerPanel().isVisible(); }));
+    processor->triggerLevelDb = -20.0f;
+    // Long enough for the bar to settle and the peak to stop falling onto it.
+    runMessageLoop (1500);
+
+    constexpr int lateRepaints = 2;
+    editor->paints = 0;
+    runMessageLoop (500);
+    EXPECT_LE (editor->paints, lateRepaints);
+
+    // A hit shows at once.
+    processor->triggerLevelDb = -6.0f;
+    runMessageLoop (100);
+    EXPECT_GT (editor->paints, 0);
 }

@@ -72,10 +72,31 @@ protected:
 
     void focus (juce::Component& control)
     {
-        control.grabKeyboardFocus();
+        // Another window on the display (a test running beside this one) may hold the display's focus for
+        // a moment: the window asks for it again until its control has it.
+        for (int attempt = 0; attempt < 50 && !control.hasKeyboardFocus (false); ++attempt)
+        {
+            editor->toFront (true);
+            control.grabKeyboardFocus();
+            if (!control.hasKeyboardFocus (false))
+                runMessageLoop (20);
+        }
         ASSERT_TRUE (control.hasKeyboardFocus (false));
         // The framework draws the outline a moment after the focus moves.
         runMessageLoop (60);
+    }
+
+    // Whether the ring shows once the keyboard moves the focus to the control. The focus is taken again
+    // should another window take the display's focus from this one before the ring is read.
+    bool ringsWhenFocused (juce::Component& control)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            focus (control);
+            if (ringShows (control, true))
+                return true;
+        }
+        return false;
     }
 };
 } // namespace
@@ -102,8 +123,7 @@ TEST_F (FocusRingTest, FocusedControlIsRingedInTheAccentColourAndOnlyWhileFocuse
         auto& control = find();
         ASSERT_TRUE (control.isShowing());
 
-        focus (control);
-        EXPECT_TRUE (ringShows (control, true));
+        EXPECT_TRUE (ringsWhenFocused (control));
 
         // Gone once the focus moves on (to a control far from all of the above).
         focus (child<juce::Button> ("Settings"));
@@ -124,6 +144,5 @@ TEST_F (FocusRingTest, FocusTakenWithTheMouseShowsNoRing)
 
     // The keyboard moving the focus on rings the next control.
     auto& redo = child<juce::Button> ("Redo");
-    focus (redo);
-    EXPECT_TRUE (ringShows (redo, true));
+    EXPECT_TRUE (ringsWhenFocused (redo));
 }

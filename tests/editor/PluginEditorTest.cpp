@@ -132,7 +132,7 @@ TEST_F (EditorTest, ControlsAreBoundToTheirParameters)
     setPlainValue (*processor, "midi", 1.0f);
     setPlainValue (*processor, "cut", 800.0f);
     EXPECT_EQ (child<juce::ComboBox> ("Filter mode").getText(), "Band-Pass");
-    EXPECT_EQ (child<juce::ComboBox> ("MIDI input mode").getText(), "One-Shot");
+    EXPECT_EQ (child<juce::ComboBox> ("Restart mode").getText(), "One-Shot");
     EXPECT_NEAR (control ("CUTOFF").getKnob().getValue(), 800.0, 0.1);
 
     child<juce::ComboBox> ("Filter mode").setSelectedId (4, juce::sendNotificationSync);

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/TooltipPopup.h"
+#include "support/MessageLoop.h"
 
 #include <functional>
 
@@ -51,6 +52,10 @@ TEST_F (EditorTest, EveryVisibleControlHasATip)
     // The floating toolbar too.
     processor->showToolbar = 1.0f;
     editor = openEditor();
+    // And the audio trigger panel, open.
+    editor->getTriggerButton().triggerClick();
+    ASSERT_TRUE (
+        testing_support::runMessageLoopUntil ([this] { return editor->getTriggerPanel().isVisible(); }));
 
     int controls = 0;
     forEachControl (*editor,
@@ -59,9 +64,12 @@ TEST_F (EditorTest, EveryVisibleControlHasATip)
                         ++controls;
                         EXPECT_TRUE (tipOf (control).isNotEmpty()) << describe (control);
                     });
-    // The preset box with its four buttons, undo and redo, settings, 2 mode boxes, 5 knobs, 4 depth bars,
-    // sync, 3 transform buttons and 4 tools on the floating toolbar: a walk that found fewer missed some.
-    EXPECT_GE (controls, 27);
+    // The preset box with its four buttons, undo and redo, settings, 2 mode boxes, the trigger button, 5
+    // knobs, 4 depth bars, sync, 3 transform buttons, 4 tools on the floating toolbar and the trigger panel's
+    // 3 boxes, 3 sliders and close button: a walk that found fewer missed some.
+    EXPECT_GE (controls, 35);
+    // The trigger meter, which is no control but is dragged to set the threshold.
+    EXPECT_TRUE (editor->getTriggerPanel().getMeter().getTooltip().isNotEmpty());
 
     // The grip that drags the floating toolbar.
     EXPECT_TRUE (editor->getGraph().getToolbar().getTooltip().isNotEmpty());

@@ -153,7 +153,7 @@ TEST_F (WindowScaleTest, EveryTextShowsWholeAtTheSmallestDefaultAndLargestSize)
         child<juce::Button> ("Sync").triggerClick();
         runMessageLoop (30);
 
-        for (const auto* name : {"MIDI input mode", "Filter mode"})
+        for (const auto* name : {"Restart mode", "Filter mode"})
         {
             auto& box = child<juce::ComboBox> (name);
             juce::StringArray entries;
@@ -251,7 +251,7 @@ TEST_F (WindowScaleTest, NoTextRunsIntoAnotherAndNoControlIntoAnother)
                 addText (depth, *control, depth.getTextFromValue (-100.0), ui().getDepthBarFont (depth));
             }
         }
-        for (auto* box : {&child<juce::ComboBox> ("Presets"), &child<juce::ComboBox> ("MIDI input mode"),
+        for (auto* box : {&child<juce::ComboBox> ("Presets"), &child<juce::ComboBox> ("Restart mode"),
                           &child<juce::ComboBox> ("Filter mode")})
         {
             auto* label = dynamic_cast<juce::Label*> (box->getChildComponent (0));
@@ -485,5 +485,75 @@ TEST_F (WindowScaleTest, SettingsMenuRowsAndMenuTextsFollowTheWindow)
                                                    juce::PopupMenu::Options().withTargetComponent (&modes));
         const auto atDefault = juce::Font (17.0f).getStringWidthFloat ("Band-Pass");
         EXPECT_NEAR ((float)(listWidth - 2 * listHeight), atDefault * s, 1.0f);
+    }
+}
+
+TEST_F (WindowScaleTest, TriggerPanelShowsEveryTextWholeAndNothingOverlapsAtEverySize)
+{
+    editor->getTriggerButton().triggerClick();
+    auto& panel = editor->getTriggerPanel();
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&panel] { return panel.isVisible(); }));
+
+    for (const auto& size : windowSizes)
+    {
+        SCOPED_TRACE (describe (size));
+        editor->setSize (size.width, size.height);
+        const auto s = size.scale;
+
+        // As large as the preset arrows, and the panel below the header and clear of the graph.
+        auto& button = editor->getTriggerButton();
+        EXPECT_EQ (button.getHeight(), child<juce::Button> ("Next Preset").getHeight());
+        EXPECT_TRUE (editor->getLocalBounds().contains (panel.getBounds()));
+        EXPECT_FALSE (panel.getBounds().intersects (editor->getGraphArea()));
+        EXPECT_FALSE (panel.getBounds().intersects (button.getBounds()));
+        expectScaled (editor->getTriggerMark().getWidth(), (float)TriggerMark::widthAtDefaultSize, s, "mark");
+        EXPECT_FLOAT_EQ (panel.getLabels()[1].getFont().getHeight(), 15.0f * s);
+
+        for (const auto& label : panel.getLabels())
+            EXPECT_TRUE (labelShowsWhole (const_cast<juce::Label&> (label), ui()));
+        for (auto* box : {&panel.sourceBox, &panel.inputBox, &panel.bandBox})
+        {
+            auto* text = dynamic_cast<juce::Label*> (box->getChildComponent (0));
+            ASSERT_NE (text, nullptr);
+            for (int item = 0; item < box->getNumItems(); ++item)
+            {
+                text->setText (box->getItemText (item), juce::dontSendNotification);
+                EXPECT_TRUE (labelShowsWhole (*text, ui())) << box->getItemText (item);
+            }
+        }
+        for (auto* slider : {&panel.thresholdSlider, &panel.holdSlider, &panel.lookaheadSlider})
+        {
+            auto* valueBox = textBoxOf (*slider);
+            ASSERT_NE (valueBox, nullptr);
+            for (const auto proportion : {0.0, 0.5, 1.0})
+            {
+                slider->setValue (slider->proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+                EXPECT_TRUE (labelShowsWhole (*valueBox, ui())) << slider->getTitle();
+            }
+            expectScaled (ui().getSliderThumbRadius (*slider), 12.0f, s, "thumb");
+            // The track keeps room beside its value.
+            const auto layout = ui().getSliderLayout (*slider);
+            EXPECT_GE (layout.sliderBounds.getWidth(), 3 * layout.textBoxBounds.getWidth() / 2);
+        }
+
+        // Every part of the panel inside it and apart from every other; the meter lies under the threshold
+        // slider's track.
+        std::vector<juce::Component*> parts;
+        for (auto* part : panel.getChildren())
+            if (part->isVisible())
+                parts.push_back (part);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            EXPECT_TRUE (panel.getLocalBounds().contains (parts[i]->getBounds())) << parts[i]->getTitle();
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE (parts[i]->getBounds().intersects (parts[j]->getBounds()))
+                    << parts[i]->getTitle() << parts[i]->getBounds().toString() << " and "
+                    << parts[j]->getTitle() << parts[j]->getBounds().toString();
+        }
+        const auto& meter = panel.getMeter();
+        const auto& threshold = panel.thresholdSlider;
+        EXPECT_GE (meter.getY(), threshold.getBottom());
+        EXPECT_GT (meter.getX(), threshold.getX());
+        EXPECT_LT (meter.getRight(), threshold.getRight() - threshold.getTextBoxWidth());
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <atomic>
 
 namespace HostedPlugin
@@ -135,16 +137,28 @@ void letHostCatchUp()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
+namespace
+{
+void letGoOfEmbeddedWindows (juce::Component& component)
+{
+    if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (&component))
+        embedded->removeClient();
+    for (auto* child : component.getChildren())
+        letGoOfEmbeddedWindows (*child);
+}
+} // namespace
+
 void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
-    // The framework's LV2 host embeds the plug-in's window in an XEmbedComponent, which answers a resize of
-    // the embedded window with an asynchronous call that holds a raw pointer to itself. Deleted while such a
-    // call waits in the queue, the component is called after it is gone: a rare crash of a loaded machine.
-    // Off the screen first, and the queue run until a call posted after everything already there has run, the
-    // window is then deleted with nothing queued that points at it.
+    // The framework's LV2 host embeds the plug-in's window in an XEmbedComponent, which answers each resize
+    // of the embedded window with an asynchronous call holding a raw pointer to itself. The X server may
+    // deliver such a resize at any moment while the loop runs, so running the queue dry before deleting
+    // the window still left, now and then, a call posted after the last one run: a rare crash of a loaded
+    // machine. Letting go of the embedded window first stops new calls at their source (the component
+    // then ignores the window's events); the queue, run once more, holds nothing that outlives it.
     editor->setVisible (false);
     editor->removeFromDesktop();
-    letHostCatchUp();
+    letGoOfEmbeddedWindows (*editor);
 
     auto drained = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([drained] { drained->store (true); });

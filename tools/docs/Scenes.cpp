@@ -222,12 +222,34 @@ ManualPicture modulationWedges()
     return {"knob-wedge.png",
             window.picture (area.expanded (12).getIntersection (window.editor->getLocalBounds()))};
 }
+
+// Audio triggering at work: the trigger panel open, a hit on the meter over the threshold, and the graph's
+// mark of the restart it fired, a moment after it fired.
+ManualPicture audioTrigger()
+{
+    Window window (largeWidth, largeHeight);
+    window.loadPreset (overviewPreset);
+    window.setPlain (id::trigger, (float)id::triggerFromAudio);
+    window.setPlain (id::midi, (float)id::retrigger);
+    window.setPlain (id::triggerThreshold, -30.0f);
+    window.setPlain (id::triggerBand, (float)id::lowBand);
+    window.setPlain (id::triggerHold, 80.0f);
+    window.editor->getTriggerButton().setToggleState (true, juce::sendNotificationSync);
+    window.processor.triggerLevelDb = -12.0f;
+    window.settle();
+    // The level falls back from the hit while its peak holds.
+    window.processor.triggerLevelDb = -19.0f;
+    ++window.processor.audioTriggersFired;
+    docs::runMessageLoop (40);
+    return {"audio-trigger.png", window.wholeWindow()};
+}
 } // namespace
 
 std::vector<ManualPicture> takeManualPictures()
 {
     std::vector<ManualPicture> pictures;
-    for (auto take : {overview, handles, dragReadout, selection, settingsMenu, modulationWedges})
+    for (auto take :
+         {overview, handles, dragReadout, selection, settingsMenu, modulationWedges, audioTrigger})
         pictures.push_back (take());
     return pictures;
 }
