@@ -2,7 +2,8 @@
 # What the open window costs the whole process, in CPU time per second of audio, on a virtual X server
 # (Xvfb, whose GLX is Mesa's software rasteriser), in a throw-away HOME:
 #  - tovrin2_window_bench: the editor in a small host of its own, a 100-point cubic envelope playing with
-#    the levels showing, OpenGL setting off and on; then the idle window and the audio alone;
+#    the levels showing, OpenGL setting off and on; then the idle window, the audio alone and an empty
+#    window of the framework's (the floor of any window on the display), each with its message thread's share;
 #  - the Standalone application ("Init"), OpenGL setting off and on, its CPU time read from /proc/<pid>/stat:
 #    the whole process, its message thread (which paints the window) and how many threads it runs (a
 #    software rasteriser would add its own). Its sound goes to ALSA's null device, which takes audio as
