@@ -43,6 +43,12 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     midiModeValue = parameters.getRawParameterValue (id::midi);
     chainValue = parameters.getRawParameterValue (id::chain);
     smoothValue = parameters.getRawParameterValue (id::smooth);
+    triggerValue = parameters.getRawParameterValue (id::trigger);
+    triggerInputValue = parameters.getRawParameterValue (id::triggerInput);
+    triggerThresholdValue = parameters.getRawParameterValue (id::triggerThreshold);
+    triggerHoldValue = parameters.getRawParameterValue (id::triggerHold);
+    triggerBandValue = parameters.getRawParameterValue (id::triggerBand);
+    lookaheadValue = parameters.getRawParameterValue (id::lookahead);
     samplePosition = 0;
     lastBlockSize = 0;
 
@@ -64,6 +70,10 @@ HalvexAudioProcessor::HalvexAudioProcessor()
 
     for (auto* parameter : getParameters())
         parameter->addListener (&editWatch);
+
+    // Often enough that a host hears of a new lookahead while the user still moves the control.
+    constexpr int lookaheadWatchMs = 50;
+    lookaheadWatch.startTimer (lookaheadWatchMs);
 }
 
 HalvexAudioProcessor::~HalvexAudioProcessor()
@@ -71,6 +81,7 @@ HalvexAudioProcessor::~HalvexAudioProcessor()
     // On the message thread this takes nothing; elsewhere it waits until the message thread is between
     // messages.
     messageThreadHeld = std::make_unique<juce::MessageManagerLock>();
+    lookaheadWatch.stopTimer();
 
     for (auto* parameter : getParameters())
         parameter->removeListener (&editWatch);
@@ -162,6 +173,7 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     filter = std::make_shared<TovrinFilter> (parameters);
     filter->prepare (sampleRate, preparedChannels, preparedBlockSize);
+    prepareTriggering (sampleRate);
 
     graphReady = true;
 
