@@ -45,6 +45,9 @@ std::vector<juce::String> expectedParameterNames()
     for (int point = 0; point < 100; ++point)
         for (auto* field : pointFields)
             names.push_back (field + juce::String (point));
+    for (auto* name :
+         {"Trigger", "Trigger Input", "Trigger Threshold", "Trigger Hold", "Trigger Band", "Lookahead"})
+        names.push_back (name);
     return names;
 }
 
@@ -173,19 +176,20 @@ TEST (HostedVst3, ShowsTheBuildsVersion)
     EXPECT_EQ (instance->getPluginDescription().version, TOVRIN_VERSION);
 }
 
-TEST_P (HostedPluginTest, ListsAll818ParametersByName)
+// The 818 parameters of the first release, then the six of audio triggering.
+TEST_P (HostedPluginTest, ListsEveryParameterByNameInItsOrder)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
     const auto expected = expectedParameterNames();
     const auto own = ownParameters (*instance);
-    EXPECT_EQ (own.size(), 818u);
+    EXPECT_EQ (own.size(), 818u + 6u);
 
     // Nothing else crowds the host's automation list: only the wrapper's bypass switch (and in VST3 its
     // program selector) besides the plug-in's own.
     const auto wrapperExtras = GetParam() == Format::vst3 ? 2u : 1u;
-    EXPECT_EQ ((size_t)instance->getParameters().size(), 818u + wrapperExtras);
+    EXPECT_EQ ((size_t)instance->getParameters().size(), 818u + 6u + wrapperExtras);
 
     std::vector<juce::String> names;
     for (auto* parameter : own)

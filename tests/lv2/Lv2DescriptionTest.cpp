@@ -108,8 +108,9 @@ TEST_F (Lv2Description, ChoiceScalePointsCarryTheValuesOfTheirChoices)
     }
     // The choices and the switches.
     std::sort (withPoints.begin(), withPoints.end());
-    const std::vector<std::string> choices{"Filter Mode", "MIDI Enable", "Midi Mode",
-                                           "Sidechain",   "Sync",        "Sync Enable"};
+    const std::vector<std::string> choices{"Filter Mode", "MIDI Enable",  "Midi Mode",
+                                           "Sidechain",   "Sync",         "Sync Enable",
+                                           "Trigger",     "Trigger Band", "Trigger Input"};
     EXPECT_EQ (withPoints, choices);
 
     const auto labelled = [] (const lv2_test::ParameterInfo& parameter, const std::string& label)
