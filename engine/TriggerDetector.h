@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 // Finds the hits of a drum part in audio, once per hit and at the sample where each rises out of what was
@@ -36,4 +37,32 @@ public:
     // The level of the detection signal after the last call, in decibels of full scale (no lower than
     // -100), for a meter to show against the threshold.
     float levelDb() const noexcept;
+
+private:
+    // A biquad's coefficients (transposed direct form II); the default passes the signal unchanged.
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+    static constexpr int numBands = 3;
+
+    static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass) noexcept;
+    std::int64_t findOnset (float levelBefore) const noexcept;
+
+    double rate = 44100.0;
+    int riseSamples = 1, quietSamples = 1, levelHoldSamples = 1;
+    float levelRelease = 0.0f;
+    Biquad bands[numBands];
+
+    // The band signal and its held level over the last riseSamples and more, by absolute sample position.
+    std::vector<float> bandHistory, levelHistory;
+    std::int64_t historyMask = 0;
+
+    int currentBand = -1;
+    float state1 = 0.0f, state2 = 0.0f;
+    float level = 0.0f;
+    int levelHoldLeft = 0;
+    std::int64_t position = 0;  // samples since the last reset
+    std::int64_t lastOnset = 0; // the last onset reported, by position
+    float reportedLevelDb = -100.0f;
 };
