@@ -290,7 +290,13 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                                {"mE", (float)((flags >> 1) & 1)},
                                {"syncEn", (float)(mode % 2)},
                                {"time", 3.0f + 40.0f * (float)flags},
-                               {"cutMod", mode == 2 ? -100.0f : 100.0f}});
+                               {"cutMod", mode == 2 ? -100.0f : 100.0f},
+                               {"trig", (float)((flags + mode) % 3)},
+                               {"trigIn", (float)(mode & 1)},
+                               {"trigBand", (float)(midiMode)},
+                               {"look", (float)((flags + midiMode) % 3 * 5)}});
+                    // The message thread's report: the audio thread fades to the new delay on its own.
+                    host.processor.reportLookahead();
 
                     // Prepared-size blocks, a short one, an empty one and one three times too long.
                     for (const auto numSamples : {256, 100, 0, 768, 256})
@@ -299,6 +305,10 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                             for (int i = 0; i < numSamples; ++i)
                                 buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+                        // A hit for the trigger detector, on the main input and the sidechain alike.
+                        for (int channel = 0; channel < buffer.getNumChannels() && blocks % 3 == 0; ++channel)
+                            for (int i = 0; i < juce::jmin (64, numSamples); ++i)
+                                buffer.setSample (channel, i, 0.95f);
 
                         // As hosts do, the MIDI buffer has its room before the audio thread sees it.
                         juce::MidiBuffer midi;
@@ -314,6 +324,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                     }
                 }
 
+        // The hits fired triggers, so the detector and the restarts they schedule ran armed.
+        EXPECT_GT (host.processor.audioTriggersFired.load(), 10u);
         // Nobody read the level queues: they are full and the rows are being dropped.
         EXPECT_LT (host.processor.outputLevelQueue.getFreeSpace(), 256);
     }
