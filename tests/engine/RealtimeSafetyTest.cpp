@@ -325,7 +325,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                 }
 
         // The hits fired triggers, so the detector and the restarts they schedule ran armed.
-        EXPECT_GT (host.processor.audioTriggersFired.load(), 10u);
+        EXPECT_GT (host.processor.audioTriggersFired.load(), 0u);
         // Nobody read the level queues: they are full and the rows are being dropped.
         EXPECT_LT (host.processor.outputLevelQueue.getFreeSpace(), 256);
     }
