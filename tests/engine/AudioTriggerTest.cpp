@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 using namespace EngineHarness;
@@ -332,5 +334,64 @@ TEST (AudioTrigger, ChangingTheLookaheadWhilePlayingFadesWithoutAClick)
         for (size_t i = 1; i < output.size(); ++i)
             largest = std::max (largest, std::abs (output[i] - output[i - 1]));
         EXPECT_LE (largest, c.largestStep);
+    }
+}
+
+// Hostile audio on the trigger input: no NaN anywhere, at most one trigger where the input starts, and a
+// clean hit afterwards still fires.
+TEST (AudioTrigger, HostileTriggerInputNeverBreaksTheOutputOrStormsAndDetectionRecovers)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::function<float (int)> bad;
+        int mostTriggers;
+    };
+    const Case cases[] = {
+        {"not a number", [nan] (int) { return nan; }, 0},
+        {"infinities", [inf] (int i) { return i % 3 == 0 ? inf : -inf; }, 0},
+        {"DC at full scale", [] (int) { return 1.0f; }, 1},
+        {"full-scale square wave", [] (int i) { return (i / 120) % 2 == 0 ? 1.0f : -1.0f; }, 1},
+        {"denormals", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; }, 0},
+        {"silence", [] (int) { return 0.0f; }, 0},
+    };
+    constexpr int badFrom = 3000, badTo = badFrom + 48000, cleanHit = badTo + 9600, length = cleanHit + 9600;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Host host (rate, block);
+        host.set ({{"trig", 1}, {"trigIn", 0}, {"chain", 0}, {"midi", 2}, {"look", 5}, {"trigHold", 5}});
+        host.processor.reportLookahead();
+        host.settle();
+        host.playHead.playing = true;
+
+        const auto fired = [&] { return (int)host.processor.audioTriggersFired.load(); };
+        const auto before = fired();
+        auto afterBadStretch = before;
+        bool finite = true;
+        for (int start = 0; start < length; start += block)
+        {
+            auto buffer = host.dcBlock (block, {0.5f, 0.5f});
+            for (int i = 0; i < block; ++i)
+            {
+                const auto n = start + i;
+                const auto side = n >= badFrom && n < badTo ? c.bad (n) : burstAt (n - cleanHit);
+                buffer.setSample (2, i, side);
+                buffer.setSample (3, i, side);
+            }
+            host.process (buffer);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block; ++i)
+                    finite = finite && std::isfinite (buffer.getSample (channel, i));
+            finite = finite && std::isfinite (host.processor.triggerLevelDb.load());
+            if (start + block <= cleanHit)
+                afterBadStretch = fired();
+        }
+        EXPECT_TRUE (finite);
+        EXPECT_LE (afterBadStretch - before, c.mostTriggers);
+        EXPECT_EQ (fired() - afterBadStretch, 1) << "the clean hit after it";
     }
 }
