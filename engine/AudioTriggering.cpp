@@ -53,7 +53,8 @@ void HalvexAudioProcessor::prepareTriggering (double sampleRate)
 
 void HalvexAudioProcessor::reportLookahead()
 {
-    const auto rate = lookaheadRate.load();
+    // Before the first prepare, the rate the host announced, if any.
+    const auto rate = lookaheadRate.load() > 0.0 ? lookaheadRate.load() : getSampleRate();
     if (!(rate > 0.0))
         return;
 

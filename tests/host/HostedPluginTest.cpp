@@ -304,6 +304,47 @@ TEST_P (HostedPluginTest, StateRestoresEveryParameterInANewInstance)
             << parameter->getName (256);
 }
 
+// The lookahead delays the audio; the host must hear of it as latency to compensate it: when the user
+// moves it while the audio runs, and from the prepare of a restored project on.
+TEST_P (HostedPluginTest, ReportsTheLookaheadAsLatency)
+{
+    constexpr int fiveMs = 240, twoAndAHalfMs = 120; // at 48 kHz
+
+    // Blocks keep running meanwhile: LV2 publishes the latency through an output port the host reads
+    // after each block.
+    const auto latencyBecomes = [this] (juce::AudioPluginInstance& instance, int expected)
+    {
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            if (instance.getLatencySamples() == expected)
+                return true;
+            settle (instance);
+        }
+        return instance.getLatencySamples() == expected;
+    };
+
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    prepare (*original);
+    settle (*original);
+    EXPECT_EQ (original->getLatencySamples(), 0);
+
+    ASSERT_TRUE (HostedPlugin::setParameter (*original, "Lookahead", 0.5f));
+    EXPECT_TRUE (latencyBecomes (*original, fiveMs)) << original->getLatencySamples();
+    ASSERT_TRUE (HostedPlugin::setParameter (*original, "Lookahead", 0.25f));
+    EXPECT_TRUE (latencyBecomes (*original, twoAndAHalfMs)) << original->getLatencySamples();
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+    prepare (*restored);
+    // JUCE's VST3 host asks before it activates the plug-in, whose prepare then reports the latency at
+    // the rate the host set up; the host hears of it with its next messages, as of any change.
+    EXPECT_TRUE (latencyBecomes (*restored, twoAndAHalfMs)) << restored->getLatencySamples();
+}
+
 // What a fresh instance starts from, its programs, and the envelope acting on the audio.
 class HostedPresetsAndEnvelopeTest : public HostedPluginTest
 {
