@@ -71,6 +71,17 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     for (auto* parameter : getParameters())
         parameter->addListener (&editWatch);
 
+#if TOVRIN_VALIDATION_START
+    // Only in the validation build (see CMakeLists.txt): "look=5,trig=1" sets those parameters in their
+    // own units, which also keeps the instance from taking "Init" at its first prepare.
+    for (const auto& setting : juce::StringArray::fromTokens (
+             juce::SystemStats::getEnvironmentVariable ("TOVRIN_VALIDATION_START", {}), ",", {}))
+        if (auto* parameter =
+                parameters.getParameter (setting.upToFirstOccurrenceOf ("=", false, false).trim()))
+            parameter->setValueNotifyingHost (
+                parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+#endif
+
     // Often enough that a host hears of a new lookahead while the user still moves the control.
     constexpr int lookaheadWatchMs = 50;
     lookaheadWatch.startTimer (lookaheadWatchMs);
