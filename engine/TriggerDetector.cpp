@@ -16,6 +16,10 @@ namespace
 constexpr double riseMs = 5.0;
 constexpr float riseRatio = 2.0f;
 
+// How far before the chunk that shows the rise the onset is looked for: a kick's fundamental can take
+// longer than riseMs to lift the low band's level over the threshold.
+constexpr double searchMs = 10.0;
+
 // The detection level holds each peak this long before it falls: longer than half a period of any tone
 // down to 20 Hz, so that a sustained bass gives a steady level rather than one that swells on every
 // half-cycle and looks like a rise.
@@ -44,6 +48,11 @@ constexpr float lowestLevelDb = -100.0f;
 constexpr float lowestLevel = 1.0e-5f; // lowestLevelDb as a gain
 
 constexpr double lowBandHz = 150.0;
+// The low band's onset is searched below this: a kick's attack passes, the hats and the snare's wires over
+// it do not.
+constexpr double lowSearchHz = 1000.0;
+// The search filter's run-in before the stretch it filters.
+constexpr double warmUpMs = 2.0;
 constexpr double highBandHz = 2500.0;
 
 int samplesFor (double ms, double sampleRate)
@@ -65,21 +74,26 @@ float sanitised (float sample) noexcept
 }
 } // namespace
 
-// A second-order Butterworth low- or high-pass (bilinear transform, prewarped), in the four-sample block
-// form: the response of y[0..3] to each of the values it depends on, run through the recursion in double.
-TriggerDetector::BlockBiquad TriggerDetector::blockButterworth (double cutoffHz, double sampleRate,
-                                                                bool highPass)
+// A second-order Butterworth low- or high-pass (bilinear transform, prewarped).
+TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sampleRate, bool highPass)
 {
     const auto k =
         std::tan (juce::MathConstants<double>::pi * std::min (cutoffHz, 0.45 * sampleRate) / sampleRate);
     const auto root2 = juce::MathConstants<double>::sqrt2;
     const auto norm = 1.0 / (1.0 + root2 * k + k * k);
-    const double b0 = highPass ? norm : k * k * norm;
-    const double b1 = highPass ? -2.0 * norm : 2.0 * k * k * norm;
-    const double b2 = b0;
-    const double a1 = 2.0 * (k * k - 1.0) * norm;
-    const double a2 = (1.0 - root2 * k + k * k) * norm;
+    Biquad filter;
+    filter.b0 = highPass ? norm : k * k * norm;
+    filter.b1 = highPass ? -2.0 * norm : 2.0 * k * k * norm;
+    filter.b2 = filter.b0;
+    filter.a1 = 2.0 * (k * k - 1.0) * norm;
+    filter.a2 = (1.0 - root2 * k + k * k) * norm;
+    return filter;
+}
 
+// The biquad in the four-sample block form: the response of y[0..3] to each of the values it depends on,
+// run through the recursion in double.
+TriggerDetector::BlockBiquad TriggerDetector::blockFormOf (const Biquad& biquad)
+{
     // basis 0 and 1: the outputs y[-1] and y[-2]; 2 to 7: the inputs x[-2] to x[3].
     BlockBiquad filter;
     filter.passThrough = false;
@@ -93,7 +107,8 @@ TriggerDetector::BlockBiquad TriggerDetector::blockButterworth (double cutoffHz,
         else
             x[basis - 2] = 1.0;
         for (int n = 2; n < 6; ++n)
-            y[n] = b0 * x[n] + b1 * x[n - 1] + b2 * x[n - 2] - a1 * y[n - 1] - a2 * y[n - 2];
+            y[n] = biquad.b0 * x[n] + biquad.b1 * x[n - 1] + biquad.b2 * x[n - 2] - biquad.a1 * y[n - 1] -
+                   biquad.a2 * y[n - 2];
         for (int j = 0; j < 4; ++j)
             (basis < 2 ? filter.fromOutput[basis][j] : filter.fromInput[basis - 2][j]) = (float)y[j + 2];
     }
@@ -107,17 +122,24 @@ void TriggerDetector::prepare (double sampleRate, int maximumBlockSize)
 
     riseSamples = samplesFor (riseMs, rate);
     riseChunks = (riseSamples + chunkSize - 1) / chunkSize;
+    searchSamples = samplesFor (searchMs, rate);
     quietSamples = samplesFor (quietMs, rate);
     backgroundSamples = samplesFor (backgroundMs, rate);
     levelHoldChunks = (samplesFor (levelHoldMs, rate) + chunkSize - 1) / chunkSize;
     levelRelease = (float)std::exp (-1000.0 * chunkSize / (levelReleaseMs * rate));
 
     bands[ParameterIds::fullBand] = BlockBiquad{};
-    bands[ParameterIds::lowBand] = blockButterworth (lowBandHz, rate, false);
-    bands[ParameterIds::highBand] = blockButterworth (highBandHz, rate, true);
+    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate, false));
+    bands[ParameterIds::highBand] = blockFormOf (butterworth (highBandHz, rate, true));
 
-    searchMask = ringMaskFor (longestLookBack() + backgroundSamples + chunkSize);
-    searchHistory.assign ((size_t)(searchMask + 1), 0.0f);
+    warmUpSamples = samplesFor (warmUpMs, rate);
+    inputMask = ringMaskFor (longestLookBack() + backgroundSamples + warmUpSamples + chunkSize + 2);
+    inputHistory.assign ((size_t)(inputMask + 1), 0.0f);
+    searchSignal.assign ((size_t)(longestLookBack() + backgroundSamples + 1), 0.0f);
+
+    searchFilters[ParameterIds::fullBand] = Biquad{};
+    searchFilters[ParameterIds::lowBand] = butterworth (lowSearchHz, rate, false);
+    searchFilters[ParameterIds::highBand] = butterworth (highBandHz, rate, true);
     backgroundChunks = (backgroundSamples + chunkSize - 1) / chunkSize;
     levelMask = ringMaskFor (riseChunks + backgroundChunks + 1);
     levelHistory.assign ((size_t)(levelMask + 1), 0.0f);
@@ -127,7 +149,7 @@ void TriggerDetector::prepare (double sampleRate, int maximumBlockSize)
 
 void TriggerDetector::reset() noexcept
 {
-    std::fill (searchHistory.begin(), searchHistory.end(), 0.0f);
+    std::fill (inputHistory.begin(), inputHistory.end(), 0.0f);
     std::fill (levelHistory.begin(), levelHistory.end(), 0.0f);
     std::fill (std::begin (pending), std::end (pending), 0.0f);
     pendingCount = 0;
@@ -143,7 +165,7 @@ void TriggerDetector::reset() noexcept
 
 int TriggerDetector::longestLookBack() const noexcept
 {
-    return riseSamples + chunkSize;
+    return searchSamples + chunkSize;
 }
 
 float TriggerDetector::levelDb() const noexcept
@@ -154,7 +176,7 @@ float TriggerDetector::levelDb() const noexcept
 int TriggerDetector::process (const float* const* channels, int numChannels, int numSamples,
                               const Settings& settings, int* onsets, int maxOnsets) noexcept
 {
-    if (searchHistory.empty() || numSamples <= 0)
+    if (inputHistory.empty() || numSamples <= 0)
         return 0;
 
     const juce::ScopedNoDenormals noDenormals;
@@ -234,8 +256,7 @@ void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, i
 
     // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
     const auto chunkStart = position - chunkSize;
-    const auto* searched = currentBand == ParameterIds::lowBand ? input : bandSignal;
-    std::copy (searched, searched + chunkSize, searchHistory.data() + (chunkStart & searchMask));
+    std::copy (input, input + chunkSize, inputHistory.data() + (chunkStart & inputMask));
 
     float peak = 0.0f;
     for (int j = 0; j < chunkSize; ++j)
@@ -283,20 +304,35 @@ float TriggerDetector::levelBefore (std::int64_t chunk) const noexcept
     return before;
 }
 
-std::int64_t TriggerDetector::findOnset (std::int64_t end) const noexcept
+std::int64_t TriggerDetector::findOnset (std::int64_t end) noexcept
 {
+    // The stretch searched, filtered now from rest after a short warm-up: this runs once per hit, so the
+    // search filter costs nothing on the samples in between.
+    const auto windowStart = std::max<std::int64_t> (0, end - longestLookBack() - backgroundSamples - 1);
+    const auto& filter = searchFilters[currentBand];
+    float state1 = 0.0f, state2 = 0.0f;
+    for (auto k = std::max<std::int64_t> (0, windowStart - warmUpSamples); k < end; ++k)
+    {
+        const auto x = inputHistory[(size_t)(k & inputMask)];
+        const auto y = filter.b0 * x + state1;
+        state1 = filter.b1 * x - filter.a1 * y + state2;
+        state2 = filter.b2 * x - filter.a2 * y;
+        if (k >= windowStart)
+            searchSignal[(size_t)(k - windowStart)] = y;
+    }
+
     // The search reads the signal's change from one sample to the next: a bass or the slow tail of an
     // earlier hit changes little per sample even where it is loud, while a hit's attack changes it at once,
     // so the rise stands out of what was there before from its first samples.
-    const auto slope = [this] (std::int64_t k)
+    const auto slope = [&] (std::int64_t k)
     {
-        return std::abs (searchHistory[(size_t)(k & searchMask)] -
-                         searchHistory[(size_t)((k - 1) & searchMask)]);
+        const auto i = (size_t)(k - windowStart);
+        return std::abs (searchSignal[i] - searchSignal[i - 1]);
     };
 
-    const auto riseStart = std::max<std::int64_t> (1, end - longestLookBack());
+    const auto riseStart = std::max (windowStart + 1, end - longestLookBack());
     float background = 0.0f, hit = 0.0f;
-    for (auto k = std::max<std::int64_t> (1, riseStart - backgroundSamples); k < riseStart; ++k)
+    for (auto k = std::max (windowStart + 1, riseStart - backgroundSamples); k < riseStart; ++k)
         background = std::max (background, slope (k));
     for (auto k = riseStart; k < end; ++k)
         hit = std::max (hit, slope (k));

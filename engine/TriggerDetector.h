@@ -55,28 +55,36 @@ private:
         float fromInput[6][4] = {};
     };
 
-    static BlockBiquad blockButterworth (double cutoffHz, double sampleRate, bool highPass);
+    struct Biquad // transposed direct form II; the default passes the signal unchanged
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass);
+    static BlockBiquad blockFormOf (const Biquad& biquad);
     void processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets, int& found,
                        std::int64_t callStart) noexcept;
     float levelBefore (std::int64_t chunk) const noexcept;
-    std::int64_t findOnset (std::int64_t end) const noexcept;
+    std::int64_t findOnset (std::int64_t end) noexcept;
 
     double rate = 44100.0;
-    int riseSamples = 1, riseChunks = 1, quietSamples = 1, backgroundSamples = 1, backgroundChunks = 1,
-        levelHoldChunks = 1;
+    int riseSamples = 1, riseChunks = 1, searchSamples = 1, quietSamples = 1, backgroundSamples = 1,
+        backgroundChunks = 1, levelHoldChunks = 1;
     float levelRelease = 0.0f;
     BlockBiquad bands[numBands];
+    Biquad searchFilters[numBands];
+    int warmUpSamples = 1;
 
     // The chunk being gathered: the mono input, after the two inputs before it.
     float pending[chunkSize + 2] = {};
     int pendingCount = 0;
     float outputBefore[2] = {}; // the band filter's last two outputs
 
-    // What the onset search reads, by absolute sample position: the band signal, or for the low band the
-    // input itself, whose attack the low-pass would smear. Long enough to hold the rise and the
-    // background before it.
-    std::vector<float> searchHistory;
-    std::int64_t searchMask = 0;
+    // The mono input by absolute sample position, long enough for the rise, the background before it and
+    // the search filter's warm-up; and the search filter's output over one such stretch.
+    std::vector<float> inputHistory;
+    std::int64_t inputMask = 0;
+    std::vector<float> searchSignal;
     // The held level at the end of each chunk, by chunk number.
     std::vector<float> levelHistory;
     std::int64_t levelMask = 0;
