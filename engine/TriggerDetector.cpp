@@ -1,5 +1,6 @@
 #include "engine/TriggerDetector.h"
 
+#include "engine/Float4.h"
 #include "engine/ParameterIds.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,10 +12,13 @@
 namespace
 {
 // The rise that makes a hit: its level must at least double (6 dB) within riseMs. A sustained tone, a
-// slow fade-in or a hit's own decay never rises that fast; a drum hit rises further in a millisecond. The
-// same time bounds how far back the onset is looked for, so it is also the longest look-back.
+// slow fade-in or a hit's own decay never rises that fast; a drum hit rises further within a millisecond.
 constexpr double riseMs = 5.0;
 constexpr float riseRatio = 2.0f;
+
+// How far before the chunk that shows the rise the onset is looked for: a kick's fundamental can take
+// longer than riseMs to lift the low band's level over the threshold.
+constexpr double searchMs = 10.0;
 
 // The detection level holds each peak this long before it falls: longer than half a period of any tone
 // down to 20 Hz, so that a sustained bass gives a steady level rather than one that swells on every
@@ -22,92 +26,138 @@ constexpr float riseRatio = 2.0f;
 constexpr double levelHoldMs = 26.0;
 constexpr double levelReleaseMs = 15.0;
 
-// Walking back from where the level crossed the threshold, the onset is the earliest sample of the rise
-// after the last stretch this long that stayed at the level of what was there before. Longer than the
-// quiet part of a low tom's or a kick's zero crossing, shorter than the gap before a hit.
+// The onset is the earliest sample of the rise after the last stretch of quietMs that stayed at the level
+// of what was there before. Longer than the quiet part of a low drum's zero crossing, shorter than any
+// gap before a hit.
 constexpr double quietMs = 1.0;
-// What "the level of what was there before" is: the held level riseMs before the crossing, raised by this
-// margin (so the peaks of noise and of a bass under the hit stay below it), and no lower than a small
-// fraction of the level at the crossing (so that over digital silence the first sample of the hit that
-// matters is the onset, not a dither-level sample before it).
+// What was there before is the peak over backgroundMs before the rise (half a period of a 25 Hz bass): a
+// hit's level must double over that, and its onset must stand out of the search signal's peak over it,
+// raised by a margin so that the peaks of noise and bass under the hit stay below it. A
+// hit's first samples above that count only from this fraction of the hit's level so far, so that over
+// digital silence the onset is where the hit becomes audible, not the first sample of its dither.
+constexpr double backgroundMs = 20.0;
 constexpr float backgroundMargin = 1.5f;
-constexpr float crossingFraction = 1.0f / 16.0f;
+constexpr float hitFraction = 0.03f;     // -30 dB
 constexpr float quietestOnset = 1.0e-4f; // -80 dBFS
 
 // Samples beyond +60 dBFS, infinities and NaNs carry no hit: they count as silence, so a hit right after
-// a stretch of them is still found and the levels stay finite.
+// a stretch of them is still found and every level stays finite.
 constexpr float largestSample = 1000.0f;
 
 constexpr float lowestLevelDb = -100.0f;
 constexpr float lowestLevel = 1.0e-5f; // lowestLevelDb as a gain
 
 constexpr double lowBandHz = 150.0;
+// The low band's onset is searched below this: a kick's attack passes, the hats and the snare's wires over
+// it do not.
+constexpr double lowSearchHz = 1000.0;
+// The search filter's run-in before the stretch it filters.
+constexpr double warmUpMs = 2.0;
 constexpr double highBandHz = 2500.0;
 
-float sanitise (float sample) noexcept
+int samplesFor (double ms, double sampleRate)
+{
+    return std::max (1, (int)std::lround (ms * sampleRate / 1000.0));
+}
+
+std::int64_t ringMaskFor (int length)
+{
+    std::int64_t size = 1;
+    while (size < length)
+        size *= 2;
+    return size - 1;
+}
+
+float sanitised (float sample) noexcept
 {
     return std::abs (sample) <= largestSample ? sample : 0.0f;
 }
-
 } // namespace
 
 // A second-order Butterworth low- or high-pass (bilinear transform, prewarped).
-TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sampleRate,
-                                                      bool highPass) noexcept
+TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sampleRate, bool highPass)
 {
     const auto k =
         std::tan (juce::MathConstants<double>::pi * std::min (cutoffHz, 0.45 * sampleRate) / sampleRate);
     const auto root2 = juce::MathConstants<double>::sqrt2;
     const auto norm = 1.0 / (1.0 + root2 * k + k * k);
-    TriggerDetector::Biquad filter;
-    if (highPass)
-    {
-        filter.b0 = (float)norm;
-        filter.b1 = (float)(-2.0 * norm);
-    }
-    else
-    {
-        filter.b0 = (float)(k * k * norm);
-        filter.b1 = (float)(2.0 * k * k * norm);
-    }
+    Biquad filter;
+    filter.b0 = highPass ? norm : k * k * norm;
+    filter.b1 = highPass ? -2.0 * norm : 2.0 * k * k * norm;
     filter.b2 = filter.b0;
-    filter.a1 = (float)(2.0 * (k * k - 1.0) * norm);
-    filter.a2 = (float)((1.0 - root2 * k + k * k) * norm);
+    filter.a1 = 2.0 * (k * k - 1.0) * norm;
+    filter.a2 = (1.0 - root2 * k + k * k) * norm;
+    return filter;
+}
+
+// The biquad in the four-sample block form: the response of y[0..3] to each of the values it depends on,
+// run through the recursion in double.
+TriggerDetector::BlockBiquad TriggerDetector::blockFormOf (const Biquad& biquad)
+{
+    // basis 0 and 1: the outputs y[-1] and y[-2]; 2 to 7: the inputs x[-2] to x[3].
+    BlockBiquad filter;
+    filter.passThrough = false;
+    for (int basis = 0; basis < 8; ++basis)
+    {
+        double x[6] = {}, y[6] = {}; // index n + 2 holds sample n
+        if (basis == 0)
+            y[1] = 1.0;
+        else if (basis == 1)
+            y[0] = 1.0;
+        else
+            x[basis - 2] = 1.0;
+        for (int n = 2; n < 6; ++n)
+            y[n] = biquad.b0 * x[n] + biquad.b1 * x[n - 1] + biquad.b2 * x[n - 2] - biquad.a1 * y[n - 1] -
+                   biquad.a2 * y[n - 2];
+        for (int j = 0; j < 4; ++j)
+            (basis < 2 ? filter.fromOutput[basis][j] : filter.fromInput[basis - 2][j]) = (float)y[j + 2];
+    }
     return filter;
 }
 
 void TriggerDetector::prepare (double sampleRate, int maximumBlockSize)
 {
-    juce::ignoreUnused (maximumBlockSize); // the history depends on the rate alone
+    juce::ignoreUnused (maximumBlockSize); // what is kept depends on the rate alone
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
 
-    riseSamples = std::max (1, (int)std::lround (riseMs * rate / 1000.0));
-    quietSamples = std::max (1, (int)std::lround (quietMs * rate / 1000.0));
-    levelHoldSamples = std::max (1, (int)std::lround (levelHoldMs * rate / 1000.0));
-    levelRelease = (float)std::exp (-1000.0 / (levelReleaseMs * rate));
+    riseSamples = samplesFor (riseMs, rate);
+    riseChunks = (riseSamples + chunkSize - 1) / chunkSize;
+    searchSamples = samplesFor (searchMs, rate);
+    quietSamples = samplesFor (quietMs, rate);
+    backgroundSamples = samplesFor (backgroundMs, rate);
+    levelHoldChunks = (samplesFor (levelHoldMs, rate) + chunkSize - 1) / chunkSize;
+    levelRelease = (float)std::exp (-1000.0 * chunkSize / (levelReleaseMs * rate));
 
-    bands[ParameterIds::fullBand] = Biquad{};
-    bands[ParameterIds::lowBand] = butterworth (lowBandHz, rate, false);
-    bands[ParameterIds::highBand] = butterworth (highBandHz, rate, true);
+    bands[ParameterIds::fullBand] = BlockBiquad{};
+    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate, false));
+    bands[ParameterIds::highBand] = blockFormOf (butterworth (highBandHz, rate, true));
 
-    int size = 1;
-    while (size < riseSamples + 2)
-        size *= 2;
-    historyMask = size - 1;
-    bandHistory.assign ((size_t)size, 0.0f);
-    levelHistory.assign ((size_t)size, 0.0f);
+    warmUpSamples = samplesFor (warmUpMs, rate);
+    inputMask = ringMaskFor (longestLookBack() + backgroundSamples + warmUpSamples + chunkSize + 2);
+    inputHistory.assign ((size_t)(inputMask + 1), 0.0f);
+    searchSignal.assign ((size_t)(longestLookBack() + backgroundSamples + 1), 0.0f);
+
+    searchFilters[ParameterIds::fullBand] = Biquad{};
+    searchFilters[ParameterIds::lowBand] = butterworth (lowSearchHz, rate, false);
+    searchFilters[ParameterIds::highBand] = butterworth (highBandHz, rate, true);
+    backgroundChunks = (backgroundSamples + chunkSize - 1) / chunkSize;
+    levelMask = ringMaskFor (riseChunks + backgroundChunks + 1);
+    levelHistory.assign ((size_t)(levelMask + 1), 0.0f);
 
     reset();
 }
 
 void TriggerDetector::reset() noexcept
 {
-    std::fill (bandHistory.begin(), bandHistory.end(), 0.0f);
+    std::fill (inputHistory.begin(), inputHistory.end(), 0.0f);
     std::fill (levelHistory.begin(), levelHistory.end(), 0.0f);
-    state1 = state2 = 0.0f;
+    std::fill (std::begin (pending), std::end (pending), 0.0f);
+    pendingCount = 0;
+    outputBefore[0] = outputBefore[1] = 0.0f;
     level = 0.0f;
     levelHoldLeft = 0;
     position = 0;
+    chunkNumber = 0;
     lastOnset = std::numeric_limits<std::int64_t>::min() / 2;
     currentBand = -1;
     reportedLevelDb = lowestLevelDb;
@@ -115,7 +165,7 @@ void TriggerDetector::reset() noexcept
 
 int TriggerDetector::longestLookBack() const noexcept
 {
-    return riseSamples;
+    return searchSamples + chunkSize;
 }
 
 float TriggerDetector::levelDb() const noexcept
@@ -126,7 +176,7 @@ float TriggerDetector::levelDb() const noexcept
 int TriggerDetector::process (const float* const* channels, int numChannels, int numSamples,
                               const Settings& settings, int* onsets, int maxOnsets) noexcept
 {
-    if (bandHistory.empty() || numSamples <= 0)
+    if (inputHistory.empty() || numSamples <= 0)
         return 0;
 
     const juce::ScopedNoDenormals noDenormals;
@@ -134,11 +184,10 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     const auto band = juce::jlimit (0, numBands - 1, settings.band);
     if (band != currentBand)
     {
-        // A new filter starts from rest; its old state would ring through the new coefficients.
-        state1 = state2 = 0.0f;
+        // A new filter starts from rest: its old outputs would ring through the new weights.
+        outputBefore[0] = outputBefore[1] = 0.0f;
         currentBand = band;
     }
-    const auto filter = bands[band];
 
     const auto thresholdDb = std::isfinite (settings.thresholdDb)
                                  ? juce::jlimit (-100.0f, 20.0f, settings.thresholdDb)
@@ -153,61 +202,148 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     const auto callStart = position;
     int found = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        float x = 0.0f;
-        if (right != nullptr)
-            x = 0.5f * (sanitise (left[i]) + sanitise (right[i]));
+        const auto take = std::min (chunkSize - pendingCount, numSamples - i);
+        auto* gathered = pending + 2 + pendingCount;
+        if (left != nullptr && right != nullptr)
+            for (int j = 0; j < take; ++j)
+                gathered[j] = 0.5f * (sanitised (left[i + j]) + sanitised (right[i + j]));
         else if (left != nullptr)
-            x = sanitise (left[i]);
-
-        const auto y = filter.b0 * x + state1;
-        state1 = filter.b1 * x - filter.a1 * y + state2;
-        state2 = filter.b2 * x - filter.a2 * y;
-
-        const auto magnitude = std::abs (y);
-        if (magnitude >= level)
-        {
-            level = magnitude;
-            levelHoldLeft = levelHoldSamples;
-        }
-        else if (levelHoldLeft > 0)
-            --levelHoldLeft;
+            for (int j = 0; j < take; ++j)
+                gathered[j] = sanitised (left[i + j]);
         else
-            level *= levelRelease;
+            std::fill (gathered, gathered + take, 0.0f);
 
-        const auto slot = (int)(position & historyMask);
-        bandHistory[(size_t)slot] = y;
-        levelHistory[(size_t)slot] = level;
-        const auto levelBefore = levelHistory[(size_t)((position - riseSamples) & historyMask)];
-
-        if (level >= threshold && level >= riseRatio * levelBefore && position - lastOnset >= holdSamples &&
-            found < maxOnsets)
-        {
-            const auto onset = findOnset (levelBefore);
-            if (onset - lastOnset >= holdSamples)
-            {
-                onsets[found++] = (int)(onset - callStart);
-                lastOnset = onset;
-            }
-        }
-        ++position;
+        i += take;
+        pendingCount += take;
+        position += take;
+        if (pendingCount == chunkSize)
+            processChunk (threshold, holdSamples, onsets, maxOnsets, found, callStart);
     }
 
     reportedLevelDb = juce::Decibels::gainToDecibels (std::max (level, lowestLevel), lowestLevelDb);
     return found;
 }
 
-std::int64_t TriggerDetector::findOnset (float levelBefore) const noexcept
+void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets,
+                                    int& found, std::int64_t callStart) noexcept
 {
-    const auto floor = std::max ({backgroundMargin * levelBefore, crossingFraction * level, quietestOnset});
-    const auto earliest = std::max (position - riseSamples + 1, lastOnset + 1);
-
-    auto onset = position;
-    int quiet = 0;
-    for (auto k = position; k >= earliest; --k)
+    const auto& filter = bands[currentBand];
+    const auto* input = pending + 2;
+    float bandSignal[chunkSize];
+    if (filter.passThrough)
+        std::copy (input, input + chunkSize, bandSignal);
+    else
     {
-        if (std::abs (bandHistory[(size_t)(k & historyMask)]) >= floor)
+        const auto fromLast = loadSamples<Float4> (filter.fromOutput[0]);
+        const auto fromSecondLast = loadSamples<Float4> (filter.fromOutput[1]);
+        Float4 fromInput[6];
+        for (int k = 0; k < 6; ++k)
+            fromInput[k] = loadSamples<Float4> (filter.fromInput[k]);
+
+        for (int group = 0; group < chunkSize; group += 4)
+        {
+            const auto* x = pending + group; // x[-2] of the group
+            auto y = fromLast * outputBefore[0] + fromSecondLast * outputBefore[1];
+            for (int k = 0; k < 6; ++k)
+                y += fromInput[k] * x[k];
+            storeSamples (bandSignal + group, y);
+            outputBefore[0] = y[3];
+            outputBefore[1] = y[2];
+        }
+    }
+
+    // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
+    const auto chunkStart = position - chunkSize;
+    std::copy (input, input + chunkSize, inputHistory.data() + (chunkStart & inputMask));
+
+    float peak = 0.0f;
+    for (int j = 0; j < chunkSize; ++j)
+        peak = std::max (peak, std::abs (bandSignal[j]));
+
+    pending[0] = pending[chunkSize];
+    pending[1] = pending[chunkSize + 1];
+    pendingCount = 0;
+
+    if (peak >= level)
+    {
+        level = peak;
+        levelHoldLeft = levelHoldChunks;
+    }
+    else if (levelHoldLeft > 0)
+        --levelHoldLeft;
+    else
+        level *= levelRelease;
+
+    levelHistory[(size_t)(chunkNumber & levelMask)] = level;
+    const auto risen = level >= threshold && level >= riseRatio * levelBefore (chunkNumber);
+    ++chunkNumber;
+
+    if (risen && position - lastOnset >= holdSamples && found < maxOnsets && onsets != nullptr)
+    {
+        const auto onset = findOnset (position);
+        if (onset - lastOnset >= holdSamples)
+        {
+            onsets[found++] = (int)(onset - callStart);
+            lastOnset = onset;
+        }
+    }
+}
+
+float TriggerDetector::levelBefore (std::int64_t chunk) const noexcept
+{
+    // Most chunks are decided by the level riseMs ago alone; only a rise past it looks at the whole
+    // stretch before, where a beating bass or the end of a decay may have stood higher.
+    const auto at = [this] (std::int64_t c) { return levelHistory[(size_t)(c & levelMask)]; };
+    auto before = at (chunk - riseChunks);
+    if (level < riseRatio * before)
+        return before;
+    for (auto c = chunk - riseChunks - backgroundChunks; c < chunk - riseChunks; ++c)
+        before = std::max (before, at (c));
+    return before;
+}
+
+std::int64_t TriggerDetector::findOnset (std::int64_t end) noexcept
+{
+    // The stretch searched, filtered now from rest after a short warm-up: this runs once per hit, so the
+    // search filter costs nothing on the samples in between.
+    const auto windowStart = std::max<std::int64_t> (0, end - longestLookBack() - backgroundSamples - 1);
+    const auto& filter = searchFilters[currentBand];
+    float state1 = 0.0f, state2 = 0.0f;
+    for (auto k = std::max<std::int64_t> (0, windowStart - warmUpSamples); k < end; ++k)
+    {
+        const auto x = inputHistory[(size_t)(k & inputMask)];
+        const auto y = filter.b0 * x + state1;
+        state1 = filter.b1 * x - filter.a1 * y + state2;
+        state2 = filter.b2 * x - filter.a2 * y;
+        if (k >= windowStart)
+            searchSignal[(size_t)(k - windowStart)] = y;
+    }
+
+    // The search reads the signal's change from one sample to the next: a bass or the slow tail of an
+    // earlier hit changes little per sample even where it is loud, while a hit's attack changes it at once,
+    // so the rise stands out of what was there before from its first samples.
+    const auto slope = [&] (std::int64_t k)
+    {
+        const auto i = (size_t)(k - windowStart);
+        return std::abs (searchSignal[i] - searchSignal[i - 1]);
+    };
+
+    const auto riseStart = std::max (windowStart + 1, end - longestLookBack());
+    float background = 0.0f, hit = 0.0f;
+    for (auto k = std::max (windowStart + 1, riseStart - backgroundSamples); k < riseStart; ++k)
+        background = std::max (background, slope (k));
+    for (auto k = riseStart; k < end; ++k)
+        hit = std::max (hit, slope (k));
+    const auto floor = std::max ({backgroundMargin * background, hitFraction * hit, quietestOnset});
+
+    const auto earliest = std::max (riseStart, lastOnset + 1);
+    auto onset = end - 1;
+    int quiet = 0;
+    for (auto k = end - 1; k >= earliest; --k)
+    {
+        if (slope (k) >= floor)
         {
             onset = k;
             quiet = 0;

@@ -39,30 +39,61 @@ public:
     float levelDb() const noexcept;
 
 private:
-    // A biquad's coefficients (transposed direct form II); the default passes the signal unchanged.
-    struct Biquad
+    // The signal is taken a chunk at a time: the band filter, the history and the peak of the chunk run
+    // over its samples in one pass the compiler vectorises, and the level, the rise and the threshold are
+    // checked once per chunk. A hit is then seen at most a chunk later, well inside the time allowed.
+    static constexpr int chunkSize = 16;
+    static constexpr int numBands = 3;
+
+    // A biquad in direct form I worked out four samples at a time: each output of a group of four is a
+    // sum of products of the two outputs before the group and of the two inputs before it and its own
+    // four, with weights found once from the recursion (see BlockBiquad in the .cpp).
+    struct BlockBiquad
+    {
+        bool passThrough = true;
+        float fromOutput[2][4] = {};
+        float fromInput[6][4] = {};
+    };
+
+    struct Biquad // transposed direct form II; the default passes the signal unchanged
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
-    static constexpr int numBands = 3;
 
-    static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass) noexcept;
-    std::int64_t findOnset (float levelBefore) const noexcept;
+    static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass);
+    static BlockBiquad blockFormOf (const Biquad& biquad);
+    void processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets, int& found,
+                       std::int64_t callStart) noexcept;
+    float levelBefore (std::int64_t chunk) const noexcept;
+    std::int64_t findOnset (std::int64_t end) noexcept;
 
     double rate = 44100.0;
-    int riseSamples = 1, quietSamples = 1, levelHoldSamples = 1;
+    int riseSamples = 1, riseChunks = 1, searchSamples = 1, quietSamples = 1, backgroundSamples = 1,
+        backgroundChunks = 1, levelHoldChunks = 1;
     float levelRelease = 0.0f;
-    Biquad bands[numBands];
+    BlockBiquad bands[numBands];
+    Biquad searchFilters[numBands];
+    int warmUpSamples = 1;
 
-    // The band signal and its held level over the last riseSamples and more, by absolute sample position.
-    std::vector<float> bandHistory, levelHistory;
-    std::int64_t historyMask = 0;
+    // The chunk being gathered: the mono input, after the two inputs before it.
+    float pending[chunkSize + 2] = {};
+    int pendingCount = 0;
+    float outputBefore[2] = {}; // the band filter's last two outputs
+
+    // The mono input by absolute sample position, long enough for the rise, the background before it and
+    // the search filter's warm-up; and the search filter's output over one such stretch.
+    std::vector<float> inputHistory;
+    std::int64_t inputMask = 0;
+    std::vector<float> searchSignal;
+    // The held level at the end of each chunk, by chunk number.
+    std::vector<float> levelHistory;
+    std::int64_t levelMask = 0;
 
     int currentBand = -1;
-    float state1 = 0.0f, state2 = 0.0f;
     float level = 0.0f;
     int levelHoldLeft = 0;
-    std::int64_t position = 0;  // samples since the last reset
+    std::int64_t position = 0; // samples gathered since the last reset
+    std::int64_t chunkNumber = 0;
     std::int64_t lastOnset = 0; // the last onset reported, by position
     float reportedLevelDb = -100.0f;
 };
