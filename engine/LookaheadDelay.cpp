@@ -15,13 +15,24 @@ void LookaheadDelay::reset (int delaySamples) noexcept
     writePosition = 0;
     current = target = juce::jlimit (0, longestDelay(), delaySamples);
     fadeDone = fadeLength;
+    // Silence is what came before the first sample; it stays true only while the line is written.
+    held = target > 0 ? capacity : 0;
+    filling = 0;
 }
 
 bool LookaheadDelay::moveTo (int delaySamples) noexcept
 {
     delaySamples = juce::jlimit (0, longestDelay(), delaySamples);
     if (fadeDone < fadeLength || delaySamples == target)
+    {
+        filling = 0;
         return false;
+    }
+    if (delaySamples > held)
+    {
+        filling = delaySamples;
+        return false;
+    }
 
     current = target;
     target = delaySamples;
@@ -38,6 +49,13 @@ void LookaheadDelay::process (float* const* channels, int numChannels, int numSa
 
 void LookaheadDelay::processChunk (float* const* channels, int numChannels, int offset, int length) noexcept
 {
+    const auto fading = fadeDone < fadeLength;
+    if (!fading && target == 0 && filling == 0)
+    {
+        held = 0;
+        return;
+    }
+
     // The chunk goes in first: with no delay, it is read back as it is.
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -48,8 +66,8 @@ void LookaheadDelay::processChunk (float* const* channels, int numChannels, int 
         juce::FloatVectorOperations::copy (stored, input + first, length - first);
     }
     writePosition = (writePosition + length) % capacity;
+    held = juce::jmin (capacity, held + length);
 
-    const auto fading = fadeDone < fadeLength;
     if (!fading && target == 0)
         return;
 

@@ -3,9 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Delays the main channels by a whole number of samples, so that the trigger detector can see a hit before
-// the audio it restarts the envelope for. The input is always written, also with no delay, so that a
-// longer delay taken up later has the audio it needs from the start. A new delay is reached by a short
-// cross-fade from the old one, not a jump.
+// the audio it restarts the envelope for. A new delay is reached by a short cross-fade from the old one,
+// not a jump. With no delay the line is left alone, which costs nothing; a delay asked for then waits
+// until the line holds that much of the audio, so that the fade never reaches back into stale audio.
 class LookaheadDelay
 {
 public:
@@ -14,8 +14,9 @@ public:
     // Silence in the line, the delay set at once to `delaySamples`, no fade under way.
     void reset (int delaySamples) noexcept;
 
-    // Moves towards a new delay (clamped to the prepared longest) unless a fade is still under way, in
-    // which case the request is left for a later call. Returns true when a fade starts.
+    // Moves towards a new delay (clamped to the prepared longest) unless a fade is still under way or the
+    // line does not hold enough audio yet, in which case the request is left for a later call. Returns
+    // true when a fade starts.
     bool moveTo (int delaySamples) noexcept;
     // The delay the output reaches once any fade has ended.
     int delay() const noexcept { return target; }
@@ -36,4 +37,6 @@ private:
     int capacity = chunkLength, writePosition = 0;
     int current = 0, target = 0;
     int fadeLength = 1, fadeDone = 0;
+    // How much of the audio before the next chunk the line holds, and how much it is filling up to.
+    int held = 0, filling = 0;
 };
