@@ -156,6 +156,7 @@ void TriggerDetector::reset() noexcept
     outputBefore[0] = outputBefore[1] = 0.0f;
     level = 0.0f;
     levelHoldLeft = 0;
+    armed = true;
     position = 0;
     chunkNumber = 0;
     lastOnset = std::numeric_limits<std::int64_t>::min() / 2;
@@ -280,7 +281,10 @@ void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, i
     const auto risen = level >= threshold && level >= riseRatio * levelBefore (chunkNumber);
     ++chunkNumber;
 
-    if (risen && position - lastOnset >= holdSamples && found < maxOnsets && onsets != nullptr)
+    // One rise, one trigger: the next waits until the level has stopped rising, whatever the hold.
+    const auto fires = risen && armed;
+    armed = !risen;
+    if (fires && position - lastOnset >= holdSamples && found < maxOnsets && onsets != nullptr)
     {
         const auto onset = findOnset (position);
         if (onset - lastOnset >= holdSamples)

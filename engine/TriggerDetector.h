@@ -92,6 +92,7 @@ private:
     int currentBand = -1;
     float level = 0.0f;
     int levelHoldLeft = 0;
+    bool armed = true;
     std::int64_t position = 0; // samples gathered since the last reset
     std::int64_t chunkNumber = 0;
     std::int64_t lastOnset = 0; // the last onset reported, by position
