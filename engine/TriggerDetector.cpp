@@ -82,11 +82,11 @@ TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sa
     const auto root2 = juce::MathConstants<double>::sqrt2;
     const auto norm = 1.0 / (1.0 + root2 * k + k * k);
     Biquad filter;
-    filter.b0 = highPass ? norm : k * k * norm;
-    filter.b1 = highPass ? -2.0 * norm : 2.0 * k * k * norm;
+    filter.b0 = (float)(highPass ? norm : k * k * norm);
+    filter.b1 = (float)(highPass ? -2.0 * norm : 2.0 * k * k * norm);
     filter.b2 = filter.b0;
-    filter.a1 = 2.0 * (k * k - 1.0) * norm;
-    filter.a2 = (1.0 - root2 * k + k * k) * norm;
+    filter.a1 = (float)(2.0 * (k * k - 1.0) * norm);
+    filter.a2 = (float)((1.0 - root2 * k + k * k) * norm);
     return filter;
 }
 
