@@ -61,11 +61,11 @@ void reportTiming()
     }
 
     std::printf (
-        "Restarts against hit onsets: 60 s of each part, hold 50 ms, blocks of 256 samples; hits 6 dB or\n"
+        "Restarts against hit onsets: 120 s of each part, hold 50 ms, blocks of 256 samples; hits 6 dB or\n"
         "more above the threshold in the band must be found, hits 6 dB or more below it must not fire.\n");
     for (const auto& c : cases)
     {
-        const auto part = DrumMaterial::playedPart (c.sampleRate, c.voices, c.bed, 60.0, 7);
+        const auto part = DrumMaterial::playedPart (c.sampleRate, c.voices, c.bed, 120.0, 7);
         TriggerDetector detector;
         detector.prepare (c.sampleRate, 256);
         TriggerDetector::Settings settings;

@@ -303,7 +303,7 @@ Part playedPart (double sampleRate, const std::vector<Voice>& voices, const Bed&
 
         // A hit whose attack lies under the decay of a louder one does not rise out of it at any one
         // sample: such a stroke is left out.
-        const auto under = peakAround (part, onset - (std::int64_t) (25.0 * msToSamples),
+        const auto under = peakAround (part, onset - (std::int64_t) (50.0 * msToSamples),
                                        onset + (std::int64_t) (2.0 * msToSamples));
         if (attackPeakDb (recording, peakDb, sampleRate) <
             juce::Decibels::gainToDecibels (under, -200.0f) + clearRiseDb)

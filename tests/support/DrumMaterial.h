@@ -86,9 +86,9 @@ struct Voice
     std::vector<float> peaksDb;
 };
 
-// How far above what already plays at its onset (the decays of earlier hits and the bed) a placed hit's
-// first attackMs must peak: a hit whose attack lies under the decay of a louder one does not rise out of it
-// at any one sample, and a part leaves such a stroke out.
+// How far above what already plays around its onset (the peak of the decays of earlier hits and of the bed
+// over the 50 ms before it) a placed hit's first attackMs must peak: a hit whose attack lies under the
+// decay of a louder one does not rise out of it at any one sample, and a part leaves such a stroke out.
 constexpr float clearRiseDb = 9.0f;
 constexpr double attackMs = 1.0;
 
