@@ -72,6 +72,16 @@ float sanitised (float sample) noexcept
 {
     return std::abs (sample) <= largestSample ? sample : 0.0f;
 }
+
+Float4 sanitised (Float4 samples) noexcept
+{
+    return magnitude (samples) <= largestSample ? samples : Float4{};
+}
+
+Float4 largerOf (Float4 a, Float4 b) noexcept
+{
+    return a > b ? a : b;
+}
 } // namespace
 
 // A second-order Butterworth low- or high-pass (bilinear transform, prewarped).
@@ -82,11 +92,11 @@ TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sa
     const auto root2 = juce::MathConstants<double>::sqrt2;
     const auto norm = 1.0 / (1.0 + root2 * k + k * k);
     Biquad filter;
-    filter.b0 = highPass ? norm : k * k * norm;
-    filter.b1 = highPass ? -2.0 * norm : 2.0 * k * k * norm;
+    filter.b0 = (float)(highPass ? norm : k * k * norm);
+    filter.b1 = (float)(highPass ? -2.0 * norm : 2.0 * k * k * norm);
     filter.b2 = filter.b0;
-    filter.a1 = 2.0 * (k * k - 1.0) * norm;
-    filter.a2 = (1.0 - root2 * k + k * k) * norm;
+    filter.a1 = (float)(2.0 * (k * k - 1.0) * norm);
+    filter.a2 = (float)((1.0 - root2 * k + k * k) * norm);
     return filter;
 }
 
@@ -94,22 +104,21 @@ TriggerDetector::Biquad TriggerDetector::butterworth (double cutoffHz, double sa
 // run through the recursion in double.
 TriggerDetector::BlockBiquad TriggerDetector::blockFormOf (const Biquad& biquad)
 {
-    // basis 0 and 1: the outputs y[-1] and y[-2]; 2 to 7: the inputs x[-2] to x[3].
+    // basis 0 and 1: the outputs y[-1] and y[-2]; from 2 on: the inputs x[-2] to x[blockOutputs - 1].
     BlockBiquad filter;
-    filter.passThrough = false;
-    for (int basis = 0; basis < 8; ++basis)
+    for (int basis = 0; basis < 2 + blockInputs; ++basis)
     {
-        double x[6] = {}, y[6] = {}; // index n + 2 holds sample n
+        double x[blockInputs] = {}, y[blockInputs] = {}; // index n + 2 holds sample n
         if (basis == 0)
             y[1] = 1.0;
         else if (basis == 1)
             y[0] = 1.0;
         else
             x[basis - 2] = 1.0;
-        for (int n = 2; n < 6; ++n)
+        for (int n = 2; n < blockInputs; ++n)
             y[n] = biquad.b0 * x[n] + biquad.b1 * x[n - 1] + biquad.b2 * x[n - 2] - biquad.a1 * y[n - 1] -
                    biquad.a2 * y[n - 2];
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < blockOutputs; ++j)
             (basis < 2 ? filter.fromOutput[basis][j] : filter.fromInput[basis - 2][j]) = (float)y[j + 2];
     }
     return filter;
@@ -128,8 +137,7 @@ void TriggerDetector::prepare (double sampleRate, int maximumBlockSize)
     levelHoldChunks = (samplesFor (levelHoldMs, rate) + chunkSize - 1) / chunkSize;
     levelRelease = (float)std::exp (-1000.0 * chunkSize / (levelReleaseMs * rate));
 
-    bands[ParameterIds::fullBand] = BlockBiquad{};
-    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate, false));
+    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate / 4.0, false));
     bands[ParameterIds::highBand] = blockFormOf (butterworth (highBandHz, rate, true));
 
     warmUpSamples = samplesFor (warmUpMs, rate);
@@ -154,8 +162,10 @@ void TriggerDetector::reset() noexcept
     std::fill (std::begin (pending), std::end (pending), 0.0f);
     pendingCount = 0;
     outputBefore[0] = outputBefore[1] = 0.0f;
+    meansBefore[0] = meansBefore[1] = 0.0f;
     level = 0.0f;
     levelHoldLeft = 0;
+    armed = true;
     position = 0;
     chunkNumber = 0;
     lastOnset = std::numeric_limits<std::int64_t>::min() / 2;
@@ -186,6 +196,7 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     {
         // A new filter starts from rest: its old outputs would ring through the new weights.
         outputBefore[0] = outputBefore[1] = 0.0f;
+        meansBefore[0] = meansBefore[1] = 0.0f;
         currentBand = band;
     }
 
@@ -206,9 +217,16 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     {
         const auto take = std::min (chunkSize - pendingCount, numSamples - i);
         auto* gathered = pending + 2 + pendingCount;
-        if (left != nullptr && right != nullptr)
+        if (left != nullptr && right != nullptr && take == chunkSize)
+            for (int j = 0; j < chunkSize; j += 4)
+                storeSamples (gathered + j, 0.5f * (sanitised (loadSamples<Float4> (left + i + j)) +
+                                                    sanitised (loadSamples<Float4> (right + i + j))));
+        else if (left != nullptr && right != nullptr)
             for (int j = 0; j < take; ++j)
                 gathered[j] = 0.5f * (sanitised (left[i + j]) + sanitised (right[i + j]));
+        else if (left != nullptr && take == chunkSize)
+            for (int j = 0; j < chunkSize; j += 4)
+                storeSamples (gathered + j, sanitised (loadSamples<Float4> (left + i + j)));
         else if (left != nullptr)
             for (int j = 0; j < take; ++j)
                 gathered[j] = sanitised (left[i + j]);
@@ -226,41 +244,78 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     return found;
 }
 
+// The band filter over groups of four inputs, each after the two before it (x[0] and x[1] of the first
+// group), into `peaks`. The weights and the last outputs are kept in locals for the run: written back
+// through `this` on every group they would have to be read again from memory each time.
+Float4 TriggerDetector::filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept
+{
+    Float4 early[blockInputs], late[blockInputs];
+    for (int k = 0; k < blockInputs; ++k)
+    {
+        early[k] = loadSamples<Float4> (filter.fromInput[k]);
+        late[k] = loadSamples<Float4> (filter.fromInput[k] + 4);
+    }
+    const Float4 earlyFromLast = loadSamples<Float4> (filter.fromOutput[0]),
+                 lateFromLast = loadSamples<Float4> (filter.fromOutput[0] + 4),
+                 earlyFromSecondLast = loadSamples<Float4> (filter.fromOutput[1]),
+                 lateFromSecondLast = loadSamples<Float4> (filter.fromOutput[1] + 4);
+    auto last = outputBefore[0], secondLast = outputBefore[1];
+
+    Float4 peaks{};
+    for (int group = 0; group < numGroups; ++group, x += blockOutputs)
+    {
+        // The inputs' share first: it does not wait for the group before. The first four outputs depend
+        // on the first six inputs only.
+        auto y0 = early[0] * x[0], y1 = late[0] * x[0];
+        for (int k = 1; k < 6; ++k)
+        {
+            y0 += early[k] * x[k];
+            y1 += late[k] * x[k];
+        }
+        for (int k = 6; k < blockInputs; ++k)
+            y1 += late[k] * x[k];
+        y0 += earlyFromLast * last + earlyFromSecondLast * secondLast;
+        y1 += lateFromLast * last + lateFromSecondLast * secondLast;
+        last = y1[3];
+        secondLast = y1[2];
+        peaks = largerOf (peaks, largerOf (magnitude (y0), magnitude (y1)));
+    }
+    outputBefore[0] = last;
+    outputBefore[1] = secondLast;
+    return peaks;
+}
+
 void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets,
                                     int& found, std::int64_t callStart) noexcept
 {
-    const auto& filter = bands[currentBand];
     const auto* input = pending + 2;
-    float bandSignal[chunkSize];
-    if (filter.passThrough)
-        std::copy (input, input + chunkSize, bandSignal);
-    else
-    {
-        const auto fromLast = loadSamples<Float4> (filter.fromOutput[0]);
-        const auto fromSecondLast = loadSamples<Float4> (filter.fromOutput[1]);
-        Float4 fromInput[6];
-        for (int k = 0; k < 6; ++k)
-            fromInput[k] = loadSamples<Float4> (filter.fromInput[k]);
-
-        for (int group = 0; group < chunkSize; group += 4)
-        {
-            const auto* x = pending + group; // x[-2] of the group
-            auto y = fromLast * outputBefore[0] + fromSecondLast * outputBefore[1];
-            for (int k = 0; k < 6; ++k)
-                y += fromInput[k] * x[k];
-            storeSamples (bandSignal + group, y);
-            outputBefore[0] = y[3];
-            outputBefore[1] = y[2];
-        }
-    }
 
     // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
     const auto chunkStart = position - chunkSize;
     std::copy (input, input + chunkSize, inputHistory.data() + (chunkStart & inputMask));
 
-    float peak = 0.0f;
-    for (int j = 0; j < chunkSize; ++j)
-        peak = std::max (peak, std::abs (bandSignal[j]));
+    Float4 peaks{};
+    if (currentBand == ParameterIds::fullBand)
+        for (int group = 0; group < chunkSize; group += 4)
+            peaks = largerOf (peaks, magnitude (loadSamples<Float4> (input + group)));
+    else if (currentBand == ParameterIds::lowBand)
+    {
+        // Below 150 Hz a quarter of the rate is plenty: the mean of each four samples (whose response is
+        // nil at a quarter and at half the rate, where anything would fold down into the band) through the
+        // low-pass worked out at that rate: eight means a chunk.
+        float means[blockInputs] = {meansBefore[0], meansBefore[1]};
+        for (int j = 0; j < blockOutputs; ++j)
+        {
+            const auto* four = input + 4 * j;
+            means[j + 2] = 0.25f * (four[0] + four[1] + four[2] + four[3]);
+        }
+        peaks = filterPeaks (bands[ParameterIds::lowBand], means, 1);
+        meansBefore[0] = means[blockInputs - 2];
+        meansBefore[1] = means[blockInputs - 1];
+    }
+    else
+        peaks = filterPeaks (bands[ParameterIds::highBand], pending, chunkSize / blockOutputs);
+    const auto peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 
     pending[0] = pending[chunkSize];
     pending[1] = pending[chunkSize + 1];
@@ -280,7 +335,10 @@ void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, i
     const auto risen = level >= threshold && level >= riseRatio * levelBefore (chunkNumber);
     ++chunkNumber;
 
-    if (risen && position - lastOnset >= holdSamples && found < maxOnsets && onsets != nullptr)
+    // One rise, one trigger: the next waits until the level has stopped rising, whatever the hold.
+    const auto fires = risen && armed;
+    armed = !risen;
+    if (fires && position - lastOnset >= holdSamples && found < maxOnsets && onsets != nullptr)
     {
         const auto onset = findOnset (position);
         if (onset - lastOnset >= holdSamples)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Float4.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -42,17 +44,21 @@ private:
     // The signal is taken a chunk at a time: the band filter, the history and the peak of the chunk run
     // over its samples in one pass the compiler vectorises, and the level, the rise and the threshold are
     // checked once per chunk. A hit is then seen at most a chunk later, well inside the time allowed.
-    static constexpr int chunkSize = 16;
+    static constexpr int chunkSize = 32;
     static constexpr int numBands = 3;
 
-    // A biquad in direct form I worked out four samples at a time: each output of a group of four is a
+    // A biquad in direct form I worked out eight samples at a time: each output of a group of eight is a
     // sum of products of the two outputs before the group and of the two inputs before it and its own
-    // four, with weights found once from the recursion (see BlockBiquad in the .cpp).
+    // eight, with weights found once from the recursion. A group then waits for the one before it once,
+    // not once per sample.
+    static constexpr int blockOutputs = 8;
+    static constexpr int blockInputs = blockOutputs + 2;
+    static_assert (chunkSize % blockOutputs == 0 && chunkSize == 4 * blockOutputs,
+                   "the low band's four-sample means fill one group a chunk");
     struct BlockBiquad
     {
-        bool passThrough = true;
-        float fromOutput[2][4] = {};
-        float fromInput[6][4] = {};
+        float fromOutput[2][blockOutputs] = {};
+        float fromInput[blockInputs][blockOutputs] = {};
     };
 
     struct Biquad // transposed direct form II; the default passes the signal unchanged
@@ -62,6 +68,7 @@ private:
 
     static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass);
     static BlockBiquad blockFormOf (const Biquad& biquad);
+    Float4 filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept;
     void processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets, int& found,
                        std::int64_t callStart) noexcept;
     float levelBefore (std::int64_t chunk) const noexcept;
@@ -79,6 +86,7 @@ private:
     float pending[chunkSize + 2] = {};
     int pendingCount = 0;
     float outputBefore[2] = {}; // the band filter's last two outputs
+    float meansBefore[2] = {};  // the low band's last two four-sample means
 
     // The mono input by absolute sample position, long enough for the rise, the background before it and
     // the search filter's warm-up; and the search filter's output over one such stretch.
@@ -92,6 +100,7 @@ private:
     int currentBand = -1;
     float level = 0.0f;
     int levelHoldLeft = 0;
+    bool armed = true;
     std::int64_t position = 0; // samples gathered since the last reset
     std::int64_t chunkNumber = 0;
     std::int64_t lastOnset = 0; // the last onset reported, by position

@@ -1,8 +1,10 @@
 #include "EngineHarness.h"
+#include "engine/TriggerDetector.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
@@ -331,6 +333,42 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
     }
 
     EXPECT_GT (blocks, 100);
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (deallocations.load(), 0);
+    EXPECT_EQ (locks.load(), 0);
+}
+
+TEST (RealtimeSafety, TriggerDetectorNeverAllocatesFreesOrLocks)
+{
+    allocations = deallocations = locks = 0;
+
+    // Clicks, a bass and bad values, in every band, in blocks from one sample to past the prepared size.
+    std::vector<float> left (4096), right (4096);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.3f * std::sin ((float)i * 0.008f) + (i % 700 == 0 ? 0.9f : 0.0f);
+        right[i] = i % 997 == 5 ? std::numeric_limits<float>::quiet_NaN() : left[i];
+    }
+
+    TriggerDetector detector;
+    detector.prepare (48000.0, 512);
+    int onsets[8], found = 0;
+    for (int band = 0; band < 3; ++band)
+        for (const auto blockSize : {1, 37, 512, 1024})
+        {
+            TriggerDetector::Settings settings;
+            settings.band = band;
+            settings.holdMs = 5.0f;
+            ArmedScope scope;
+            detector.reset();
+            for (int start = 0; start + blockSize <= (int)left.size(); start += blockSize)
+            {
+                const float* channels[] = {left.data() + start, right.data() + start};
+                found += detector.process (channels, 2, blockSize, settings, onsets, 8);
+            }
+        }
+
+    EXPECT_GE (found, 12); // the run did find hits: the search after a rise was armed too
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (deallocations.load(), 0);
     EXPECT_EQ (locks.load(), 0);
