@@ -31,10 +31,10 @@ constexpr double levelReleaseMs = 15.0;
 // gap before a hit.
 constexpr double quietMs = 1.0;
 // What was there before is the peak over backgroundMs before the rise (half a period of a 25 Hz bass): a
-// hit's level must double over that, and its onset must stand out of the search signal's peak over it,
-// raised by a margin so that the peaks of noise and bass under the hit stay below it. A
-// hit's first samples above that count only from this fraction of the hit's level so far, so that over
-// digital silence the onset is where the hit becomes audible, not the first sample of its dither.
+// hit's level must double over it, and its onset must stand out of the search signal's peak over it,
+// raised by a margin so that the peaks of noise and bass under the hit stay below. A hit's first samples
+// count only from this fraction of the hit's own level on, so that over digital silence the onset is where
+// the hit becomes audible, not the first sample of its dither.
 constexpr double backgroundMs = 20.0;
 constexpr float backgroundMargin = 1.5f;
 constexpr float hitFraction = 0.03f;     // -30 dB
@@ -244,9 +244,9 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     return found;
 }
 
-// The band filter over groups of four inputs, each after the two before it (x[0] and x[1] of the first
-// group), into `peaks`. The weights and the last outputs are kept in locals for the run: written back
-// through `this` on every group they would have to be read again from memory each time.
+// The band filter over groups of blockOutputs inputs, each group after the two inputs before it (x[0] and
+// x[1] of the first group): the peak of the outputs, lane by lane. The weights and the last outputs stay in
+// locals for the run: written back through `this` on every group they would be read from memory again.
 Float4 TriggerDetector::filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept
 {
     Float4 early[blockInputs], late[blockInputs];
