@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iterator>
+
 // Every parameter ID in one place. The IDs are the keys of saved projects and preset files, so they
 // never change; code elsewhere refers to these names instead of spelling the strings again.
 namespace ParameterIds
@@ -33,10 +35,15 @@ inline constexpr const char* triggerHold = "trigHold";
 inline constexpr const char* triggerBand = "trigBand";
 inline constexpr const char* lookahead = "look";
 
+// Files saved before these existed do not name them; they take their defaults there (state/PresetFile).
+inline constexpr const char* triggerParameterIds[] = {trigger,     triggerInput, triggerThreshold,
+                                                      triggerHold, triggerBand,  lookahead};
+
 inline constexpr int numPoints = 100;
 inline constexpr int numGlobalParameters = 18;
 inline constexpr int numParametersPerPoint = 8;
 inline constexpr int numTriggerParameters = 6;
+static_assert (std::size (triggerParameterIds) == numTriggerParameters);
 inline constexpr int numParameters =
     numGlobalParameters + numPoints * numParametersPerPoint + numTriggerParameters;
 

@@ -43,6 +43,12 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     midiModeValue = parameters.getRawParameterValue (id::midi);
     chainValue = parameters.getRawParameterValue (id::chain);
     smoothValue = parameters.getRawParameterValue (id::smooth);
+    triggerValue = parameters.getRawParameterValue (id::trigger);
+    triggerInputValue = parameters.getRawParameterValue (id::triggerInput);
+    triggerThresholdValue = parameters.getRawParameterValue (id::triggerThreshold);
+    triggerHoldValue = parameters.getRawParameterValue (id::triggerHold);
+    triggerBandValue = parameters.getRawParameterValue (id::triggerBand);
+    lookaheadValue = parameters.getRawParameterValue (id::lookahead);
     samplePosition = 0;
     lastBlockSize = 0;
 
@@ -64,6 +70,21 @@ HalvexAudioProcessor::HalvexAudioProcessor()
 
     for (auto* parameter : getParameters())
         parameter->addListener (&editWatch);
+
+#if TOVRIN_VALIDATION_START
+    // Only in the validation build (see CMakeLists.txt): "look=5,trig=1" sets those parameters in their
+    // own units, which also keeps the instance from taking "Init" at its first prepare.
+    for (const auto& setting : juce::StringArray::fromTokens (
+             juce::SystemStats::getEnvironmentVariable ("TOVRIN_VALIDATION_START", {}), ",", {}))
+        if (auto* parameter =
+                parameters.getParameter (setting.upToFirstOccurrenceOf ("=", false, false).trim()))
+            parameter->setValueNotifyingHost (
+                parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+#endif
+
+    // Often enough that a host hears of a new lookahead while the user still moves the control.
+    constexpr int lookaheadWatchMs = 50;
+    lookaheadWatch.startTimer (lookaheadWatchMs);
 }
 
 HalvexAudioProcessor::~HalvexAudioProcessor()
@@ -71,6 +92,7 @@ HalvexAudioProcessor::~HalvexAudioProcessor()
     // On the message thread this takes nothing; elsewhere it waits until the message thread is between
     // messages.
     messageThreadHeld = std::make_unique<juce::MessageManagerLock>();
+    lookaheadWatch.stopTimer();
 
     for (auto* parameter : getParameters())
         parameter->removeListener (&editWatch);
@@ -162,6 +184,7 @@ void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     filter = std::make_shared<TovrinFilter> (parameters);
     filter->prepare (sampleRate, preparedChannels, preparedBlockSize);
+    prepareTriggering (sampleRate);
 
     graphReady = true;
 

@@ -4,13 +4,17 @@
 #include "engine/EnvelopeCursor.h"
 #include "engine/FollowerLanes.h"
 #include "engine/LockFreeQueue.h"
+#include "engine/LookaheadDelay.h"
 #include "engine/PeakFollower.h"
 #include "engine/PointParams.h"
+#include "engine/RestartSchedule.h"
+#include "engine/TriggerDetector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -70,6 +74,11 @@ public:
     // Keeps the points ordered by X with the enabled ones first and their control points inside their
     // segments. Message thread only; `dragging` asks for the light repair used while a handle moves.
     void sortParamPointers (bool dragging);
+
+    // Reports the latency of the lookahead the parameter asks for and hands that delay to the audio, which
+    // reaches it by a short fade. Message thread: a host hears of the change from here. A timer calls it
+    // while the instance lives, and prepareToPlay does before the host asks for the latency.
+    void reportLookahead();
 
     // Starts a named undo step for an edit of the user's.
     void beginEditTransaction (const juce::String& name);
@@ -148,6 +157,16 @@ private:
     EditWatch editWatch{*this};
     std::atomic<bool> restoringState{false};
 
+    // Follows the lookahead parameter on the message thread, whoever moves it: host automation may move
+    // it on the audio thread, where the host must not be told.
+    struct LookaheadWatch : juce::Timer
+    {
+        explicit LookaheadWatch (HalvexAudioProcessor& owner) : processor (owner) {}
+        void timerCallback() override { processor.reportLookahead(); }
+        HalvexAudioProcessor& processor;
+    };
+    LookaheadWatch lookaheadWatch{*this};
+
     // Every parameter at its default: what a fresh instance holds before its first prepare.
     bool holdsOnlyDefaults() const;
 
@@ -167,14 +186,25 @@ private:
     };
 
     void clearUnusedOutputChannels (juce::AudioBuffer<float>& buffer);
-    void routeInputs (juce::AudioBuffer<float>& buffer);
     HostPosition readHostPosition() const;
     void processSection (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int startSample,
                          int numSamples, HostPosition position);
+    // The delay of this section, once any change the message thread reported has been taken up.
+    int followLookahead();
     void updateTimelinePosition (const HostPosition& position, int numSamples);
     int currentCycleLength();
-    void computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
-                                int cycleLength);
+    // Looks for hits in the trigger input, before the routing replaces any of it, and schedules their
+    // restarts a lookahead later.
+    void detectHits (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int lookahead);
+    void routeInputs (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void delayMainChannels (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void scheduleNoteOns (const juce::MidiBuffer& midiMessages, int startSample, int numSamples,
+                          int lookahead);
+    // The restarts due in this section, in time order, as offsets of the timeline per sample.
+    void computeTriggerOffsets (int numSamples, int cycleLength);
+    int sidechainChannelCount (const juce::AudioBuffer<float>& buffer) const;
+    // Sizes the detector, the delay and the schedule, and reports the lookahead's latency.
+    void prepareTriggering (double sampleRate);
     void sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample, int numSamples);
     void publishPlayPosition (int numSamples, int cycleLength);
 
@@ -253,6 +283,12 @@ private:
     std::atomic<float>* midiModeValue = nullptr;
     std::atomic<float>* chainValue = nullptr;
     std::atomic<float>* smoothValue = nullptr;
+    std::atomic<float>* triggerValue = nullptr;
+    std::atomic<float>* triggerInputValue = nullptr;
+    std::atomic<float>* triggerThresholdValue = nullptr;
+    std::atomic<float>* triggerHoldValue = nullptr;
+    std::atomic<float>* triggerBandValue = nullptr;
+    std::atomic<float>* lookaheadValue = nullptr;
 
     // Level followers and envelope smoothing; only the first channel's state is used.
     PeakFollower inputFollower, outputFollower, envelopeSmoother;
@@ -291,6 +327,22 @@ private:
     float fadeStartValue = 0.0f;
     float lastValidValue = 0.0f;
     double previousPhase = 0.0;
+
+    // Audio triggering and the lookahead. Restarts are placed in samples counted since the last prepare,
+    // in output time: a hit found at input sample n restarts the cycle at output sample n + lookahead.
+    TriggerDetector detector;
+    bool detecting = false;
+    std::vector<int> detectedOnsets;
+    RestartSchedule restarts;
+    juce::int64 streamPosition = 0;
+    // The latest restart placed; an earlier one found too late to be placed before it is dropped.
+    juce::int64 lastRestartAt = std::numeric_limits<juce::int64>::min();
+    LookaheadDelay lookaheadDelay;
+    // The delay in samples that the message thread last reported, and the rate it is worked out at.
+    std::atomic<int> lookaheadSamples{0};
+    std::atomic<double> lookaheadRate{0.0};
+    // Set when the delay changes: the timeline moved with it, and the envelope cross-fades to its new phase.
+    bool timelineShifted = false;
 
     // The controller value last sent in the current host block (-1: none yet).
     int lastControllerValue = -1;

@@ -15,11 +15,6 @@ constexpr juce::int64 positionTolerance = 29;
 // Views of part of a block refer to the host's channels without copying; the main bus has at most two.
 constexpr int maxMainChannels = 2;
 
-bool isTriggeringNoteOn (const juce::MidiMessageMetadata& event) noexcept
-{
-    return event.numBytes >= 3 && (event.data[0] & 0xF0) == 0x90 && event.data[2] != 0;
-}
-
 bool isOn (const std::atomic<float>* value) noexcept
 {
     return value->load() >= 0.5f;
@@ -119,11 +114,18 @@ void HalvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     juce::ScopedNoDenormals noDenormals;
     clearUnusedOutputChannels (buffer);
 
-    // Cleared by the editor while it rewrites many points at once; nothing exists before prepareToPlay.
-    if (!graphReady || filter == nullptr)
+    // Nothing exists before prepareToPlay.
+    if (filter == nullptr)
         return;
 
-    routeInputs (buffer);
+    // Cleared by the editor while it rewrites many points at once: the audio passes through meanwhile,
+    // still delayed by the lookahead the host compensates.
+    if (!graphReady)
+    {
+        delayMainChannels (buffer, 0, buffer.getNumSamples());
+        streamPosition += buffer.getNumSamples();
+        return;
+    }
 
     // The per-sample state is sized for the block the host announced. A longer block is processed as
     // consecutive blocks of that size, which is exactly what the host would have heard with smaller ones.
@@ -145,9 +147,18 @@ void HalvexAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages,
                                            int startSample, int numSamples, HostPosition position)
 {
+    // The output is the input of a lookahead earlier, so its envelope follows the timeline that much
+    // earlier too: compensated by the host, it lines up with the timeline again.
+    const auto lookahead = followLookahead();
+    position.timeInSamples -= lookahead;
     updateTimelinePosition (position, numSamples);
     const auto cycleLength = currentCycleLength();
-    computeTriggerOffsets (midiMessages, startSample, numSamples, cycleLength);
+
+    detectHits (buffer, startSample, numSamples, lookahead);
+    routeInputs (buffer, startSample, numSamples);
+    delayMainChannels (buffer, startSample, numSamples);
+    scheduleNoteOns (midiMessages, startSample, numSamples, lookahead);
+    computeTriggerOffsets (numSamples, cycleLength);
 
     // Channels beyond the prepared count have no filter state or dry buffer; they pass through.
     const auto numChannels = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels(),
@@ -158,6 +169,7 @@ void HalvexAudioProcessor::processSection (juce::AudioBuffer<float>& buffer, juc
     processAudio (main, numSamples, cycleLength);
     sendMidiControllers (midiMessages, startSample, numSamples);
     publishPlayPosition (numSamples, cycleLength);
+    streamPosition += numSamples;
 }
 
 //==============================================================================
@@ -168,21 +180,27 @@ void HalvexAudioProcessor::clearUnusedOutputChannels (juce::AudioBuffer<float>& 
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer)
+int HalvexAudioProcessor::sidechainChannelCount (const juce::AudioBuffer<float>& buffer) const
+{
+    // The sidechain's channels follow the main input's in the host buffer.
+    const auto sidechainStart = getMainBusNumInputChannels();
+    return getBusCount (true) > 1 ? juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - sidechainStart),
+                                                  getChannelCountOfBus (true, 1))
+                                  : 0;
+}
+
+void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     const auto totalChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
     const auto mainInputs = juce::jmin (getMainBusNumInputChannels(), totalChannels);
     const auto mainOutputs = juce::jmin (getMainBusNumOutputChannels(), totalChannels);
 
-    // The sidechain's channels follow the main input's in the host buffer.
     const auto sidechainStart = getMainBusNumInputChannels();
-    const auto sidechainChannels =
-        getBusCount (true) > 1
-            ? juce::jlimit (0, juce::jmax (0, totalChannels - sidechainStart), getChannelCountOfBus (true, 1))
-            : 0;
+    const auto sidechainChannels = sidechainChannelCount (buffer);
     const auto useSidechain = isOn (chainValue) && mainOutputs > 0 && sidechainChannels > 0;
-    auto* const* channels = buffer.getArrayOfWritePointers();
+    float* channels[maxMainChannels * 2] = {};
+    for (int channel = 0; channel < juce::jmin (totalChannels, maxMainChannels * 2); ++channel)
+        channels[channel] = buffer.getWritePointer (channel, startSample);
 
     // With a mono input and a stereo output the buffer's second channel is not main input (it belongs to
     // the sidechain, or is silence): the mono input feeds both sides, as a user expects.
@@ -208,9 +226,10 @@ void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer)
 
     // Ascending order never overwrites a sidechain channel before it is read: each sits at or after the
     // main channel it replaces.
-    const auto replaced = juce::jmin (mainOutputs, sidechainChannels);
+    const auto replaced = juce::jmin (mainOutputs, sidechainChannels, maxMainChannels);
     for (int channel = 0; channel < replaced; ++channel)
-        juce::FloatVectorOperations::copy (channels[channel], channels[sidechainStart + channel], numSamples);
+        juce::FloatVectorOperations::copy (
+            channels[channel], buffer.getReadPointer (sidechainStart + channel, startSample), numSamples);
 }
 
 HalvexAudioProcessor::HostPosition HalvexAudioProcessor::readHostPosition() const
@@ -261,29 +280,6 @@ int HalvexAudioProcessor::currentCycleLength()
 {
     return cycleLengthCache.inSamples (isOn (syncEnableValue), syncValue->load(), timeValue->load(), hostBpm,
                                        preparedSampleRate);
-}
-
-void HalvexAudioProcessor::computeTriggerOffsets (const juce::MidiBuffer& midiMessages, int startSample,
-                                                  int numSamples, int cycleLength)
-{
-    // A note-on restarts the cycle at its sample: the offset cancels the timeline's phase there and holds
-    // until the next note-on. Events are in time order, so the offsets are filled between note-ons.
-    int filled = 0;
-    for (auto it = midiMessages.findNextSamplePosition (juce::jmax (0, startSample));
-         it != midiMessages.cend(); ++it)
-    {
-        const auto event = *it;
-        const auto sample = event.samplePosition - startSample;
-        if (sample >= numSamples)
-            break;
-        if (!isTriggeringNoteOn (event))
-            continue;
-
-        std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + sample, currentOffset);
-        currentOffset = (int)-((samplePosition + sample) % cycleLength);
-        filled = sample;
-    }
-    std::fill (triggerOffsets.begin() + filled, triggerOffsets.begin() + numSamples, currentOffset);
 }
 
 void HalvexAudioProcessor::sendMidiControllers (juce::MidiBuffer& midiMessages, int startSample,

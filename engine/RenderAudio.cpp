@@ -118,6 +118,15 @@ HalvexAudioProcessor::EnvelopeRun HalvexAudioProcessor::beginEnvelope (int cycle
         lastCycleLength = cycleLength;
     }
 
+    // A new lookahead moved the timeline: the envelope goes to its new phase as it would on a restart.
+    if (timelineShifted)
+    {
+        fadeLength = samplesIn (preparedSampleRate, crossFadeMsOnTrigger);
+        fadeCounter = 0;
+        fadeStartValue = lastValidValue;
+        timelineShifted = false;
+    }
+
     // Read once for the block: an edit of the points or the mode during the block takes effect with the
     // next one, as it would if it had come a moment later.
     envelopeCursor.refresh();

@@ -34,12 +34,14 @@ cmake -S "$root" -B "$build" -G Ninja \
     { tail -n 40 "$log" >&2; exit 1; }
 
 # target, corpus folder, longest input: a saved state or preset holds about 50 kB of XML for 818
-# parameters, an envelope document of 100 points about 25 kB, a command line a few hundred bytes.
+# parameters, an envelope document of 100 points about 25 kB, a command line a few hundred bytes, and 64 kB
+# of audio for the trigger detector is a third of a second at 48 kHz.
 targets=(
     "tovrin2_fuzz_state state 131072"
     "tovrin2_fuzz_preset preset 131072"
     "tovrin2_fuzz_envelope envelope 65536"
     "tovrin2_fuzz_command_line command_line 4096"
+    "tovrin2_fuzz_trigger_detector trigger_detector 65536"
 )
 
 names=()

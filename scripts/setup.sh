@@ -11,6 +11,8 @@ packages=(
     libxcursor-dev libxext-dev libgl-dev libjack-jackd2-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev liblilv-dev lv2-dev
+    # Recorded drum kits (GPL-2), read at run time by the trigger detector's tests and benchmark.
+    hydrogen-drumkits
     fonts-open-sans xvfb xauth imagemagick python3
     "$@"
 )

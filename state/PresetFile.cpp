@@ -1,5 +1,7 @@
 #include "state/PresetFile.h"
 
+#include "engine/ParameterIds.h"
+
 #include "state/AtomicFile.h"
 #include "state/ExternalText.h"
 #include "state/XmlText.h"
@@ -45,9 +47,19 @@ void dropNonFiniteValues (juce::ValueTree& parameterTree)
             child.removeProperty (valueProperty, nullptr);
 }
 
+bool isAudioTriggering (const juce::String& parameterId)
+{
+    for (const auto* id : ParameterIds::triggerParameterIds)
+        if (parameterId == id)
+            return true;
+    return false;
+}
+
 // The tree replaces all children at once, and the framework gives every parameter without a child its
 // default. A preset that names only some parameters is meant to leave the others as they are, so they
-// get a child holding their current value.
+// get a child holding their current value. The audio triggering parameters are the exception: a file
+// without them was saved before they existed, when MIDI alone restarted the envelope and nothing delayed
+// the audio, which is what their defaults do.
 void keepValuesOfParametersNotNamed (const juce::AudioProcessorValueTreeState& tree,
                                      juce::ValueTree& parameterTree)
 {
@@ -59,7 +71,7 @@ void keepValuesOfParametersNotNamed (const juce::AudioProcessorValueTreeState& t
     for (auto* parameter : tree.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || named.count (ranged->paramID) > 0)
+        if (ranged == nullptr || named.count (ranged->paramID) > 0 || isAudioTriggering (ranged->paramID))
             continue;
 
         juce::ValueTree child ("PARAM");

@@ -124,6 +124,9 @@ void HalvexAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     presetManager->setPresetName (restoredName);
 
+    // Hosts ask for the latency as they activate the plug-in, before its prepare reports it again.
+    reportLookahead();
+
     // A state saved before its instance was first prepared says FirstLoad = 1, also when it was edited
     // meanwhile (earlier builds saved it so). It stays fresh, and gets "Init" at the first prepare, only
     // when it holds nothing but an untouched instance's values; anything else is someone's work and is kept.

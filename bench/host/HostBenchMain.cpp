@@ -40,7 +40,8 @@ struct Entry
     std::function<bool (HostedSubject&, juce::String& error, bool& missing)> setUp;
 };
 
-constexpr auto gainName = "bench_gain", worstCaseName = "tovrin_worst_case", initName = "tovrin_init",
+constexpr auto gainName = "bench_gain", worstCaseName = "tovrin_worst_case",
+               triggeredName = "tovrin_worst_case_triggered", initName = "tovrin_init",
                mdaName = "mda_rezfilter", tapName = "tap_tremolo";
 
 std::vector<Entry> entries (PeerHost& peers)
@@ -53,6 +54,9 @@ std::vector<Entry> entries (PeerHost& peers)
         {worstCaseName, "Tovrin 2 worst case (VST3)",
          [] (HostedSubject& subject, juce::String& error, bool&)
          { return setUpTovrinWorstCase (subject, error); }},
+        {triggeredName, "Tovrin 2 worst case, audio triggering and lookahead on (VST3)",
+         [] (HostedSubject& subject, juce::String& error, bool&)
+         { return setUpTovrinWorstCaseTriggered (subject, error); }},
         {initName, "Tovrin 2 \"Init\" (VST3)",
          [] (HostedSubject& subject, juce::String& error, bool&)
          { return setUpTovrinInit (subject, error); }},
@@ -67,6 +71,7 @@ std::vector<Entry> entries (PeerHost& peers)
 
 constexpr CostTarget targets[] = {
     {"Tovrin 2 worst case <= MDA RezFilter", worstCaseName, mdaName, 1.0},
+    {"Tovrin 2 worst case, triggering on <= 1.05 x triggering off", triggeredName, worstCaseName, 1.05},
     {"Tovrin 2 \"Init\" <= 2 x TAP Tremolo", initName, tapName, 2.0},
 };
 

@@ -197,6 +197,35 @@ bool setUpTovrinWorstCase (HostedSubject& subject, juce::String& error)
     return true;
 }
 
+bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error)
+{
+    if (!setUpTovrinWorstCase (subject, error))
+        return false;
+
+    // The main input, since this host feeds no sidechain; a 5 ms lookahead, the middle of its range.
+    const float audio = ParameterIds::triggerFromAudio, input = ParameterIds::triggerOnInput;
+    const float lookaheadMs = 5.0f, longestLookaheadMs = 10.0f;
+    const std::vector<Setting> settings{
+        {"Trigger", audio / 2.0f, ParameterIds::trigger, audio},
+        {"Trigger Input", input, ParameterIds::triggerInput, input},
+        {"Lookahead", lookaheadMs / longestLookaheadMs, ParameterIds::lookahead, lookaheadMs},
+    };
+    auto& plugin = *subject.instances().front();
+    if (!write (plugin, settings, error))
+        return false;
+    settle (subject);
+
+    std::vector<TovrinState::Expected> expected;
+    for (const auto& setting : settings)
+        expected.push_back ({setting.id, setting.plain});
+    const auto saved = TovrinState::read (plugin, error);
+    if (!saved || !TovrinState::holds (*saved, expected, error))
+        return false;
+
+    subject.notes += "; audio triggering on the main input (the noise), threshold -24 dB, 5 ms lookahead";
+    return true;
+}
+
 bool setUpTovrinInit (HostedSubject& subject, juce::String& error)
 {
     if (!load (subject, error))

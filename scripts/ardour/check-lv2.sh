@@ -5,7 +5,12 @@
 #     starting on the grid from the bar line, at 90 bpm and at 140 bpm;
 #   - the same on a track that also has a MIDI input. Ardour writes the time position into the plug-in's
 #     MIDI-capable input only when the track has MIDI; on a plain audio track it reaches the plug-in only
-#     through the input that takes the time position alone.
+#     through the input that takes the time position alone;
+#   - audio triggering, in the LV2 and the VST3: a kick track (kick-generator.lua, hits at fixed session
+#     positions) feeds only the plug-in's sidechain; with a 5 ms lookahead, in a session saved and loaded
+#     again, every restart in the exported output lies within 0.5 ms of its hit, and takes effect there
+#     (Ardour compensates the latency). What plays straight after the lookahead is switched on, before
+#     Ardour has reopened the plug-in, is printed as well, without a verdict.
 # Builds nothing. Exit 0: every check passed; 1: a check failed; 2: something this check needs is missing.
 #
 #   scripts/ardour/check-lv2.sh [BUILD_FOLDER]     (default: the checkout's build/)
@@ -15,6 +20,10 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 lv2_folder="$build/Tovrin2_artefacts/Release/LV2"
+vst3_bundle="$build/Tovrin2_artefacts/Release/VST3/Tovrin 2.vst3"
+vst3_scanner=/usr/lib/ardour7/ardour-vst3-scanner
+# The kick generator's hits, in samples at 48 kHz (as in kick-generator.lua).
+kick_hits=(24000 62400 98400 148800)
 seconds=4
 attempts=4
 
@@ -22,6 +31,8 @@ missing=()
 command -v ardour7-lua > /dev/null || missing+=("ardour7-lua (Debian package ardour)")
 command -v python3 > /dev/null || missing+=("python3")
 [ -f "$lv2_folder/Tovrin 2.lv2/manifest.ttl" ] || missing+=("the LV2 bundle in $lv2_folder (build target Tovrin2_LV2)")
+[ -d "$vst3_bundle" ] || missing+=("the VST3 bundle $vst3_bundle (build target Tovrin2_VST3)")
+[ -x "$vst3_scanner" ] || missing+=("$vst3_scanner (Debian package ardour)")
 if [ ${#missing[@]} -gt 0 ]; then
     printf 'missing: %s\n' "${missing[@]}" >&2
     exit 2
@@ -40,6 +51,11 @@ export HOME="$work/home"
 # Only the bundle under test, so an installed copy of the plug-in cannot stand in for it.
 LV2_PATH="$(cd "$lv2_folder" && pwd)"
 export LV2_PATH
+# Ardour finds VST3 bundles in ~/.vst3 and loads them from the index its scanner writes.
+mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/scripts"
+ln -s "$(cd "$vst3_bundle" && pwd)" "$HOME/.vst3/"
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$vst3_scanner" -q "$HOME/.vst3/Tovrin 2.vst3"
+cp "$here/kick-generator.lua" "$HOME/.config/ardour7/scripts/tovrin_check_kick.lua"
 
 failures=0
 report() { # OK(1/0) NAME DETAILS
@@ -49,13 +65,17 @@ report() { # OK(1/0) NAME DETAILS
 # Ardour 7.3 sometimes corrupts its heap around a scripted export and dies, with or without this plug-in.
 # A run counts once it has printed its figures; a crash after that (while closing) is only mentioned.
 run_session() { # NAME LUA-ARGS...
-    local name="$1" log="$work/$1.log" attempt status
-    shift
+    run_script tempo-and-sidechain.lua "$@"
+}
+
+run_script() { # SCRIPT NAME LUA-ARGS...
+    local script="$1" name="$2" log="$work/$2.log" attempt status
+    shift 2
     for attempt in $(seq "$attempts"); do
         status=0
         # In a subshell that waits for Ardour (the "|| exit" keeps bash from exec-ing it), so the shell's own
         # "Aborted" notice lands in the log rather than among the results.
-        (ardour7-lua "$here/tempo-and-sidechain.lua" "$work/session-$name-$attempt" "$work/out" "$@" || exit $?) \
+        (ardour7-lua "$here/$script" "$work/session-$name-$attempt" "$work/out" "$@" || exit $?) \
             > "$log" 2>&1 || status=$?
         if grep -q '^exported ' "$log"; then
             [ "$status" = 0 ] || echo "  (Ardour exited with $status while closing, after the export; its own fault)"
@@ -87,6 +107,23 @@ tempo_run 90
 tempo_run 140
 tempo_run 90 midi
 tempo_run 140 midi
+
+kick_run() { # FORMAT [live]
+    local name="kick-$1${2:+-$2}" wav="$work/out/tovrin2-kick-$1${2:+-$2}.wav"
+    echo "== a sidechain kick track triggering the $1${2:+, straight after the lookahead is switched on}"
+    if ! run_script sidechain-kick.lua "$name" "$1" "$seconds" ${2:+"$2"}; then
+        report 0 "Ardour session with a sidechain kick ($1)" "ardour7-lua failed $attempts times (log above)"
+        return
+    fi
+    local ok=0
+    python3 "$here/measure-restarts.py" "$wav" "${kick_hits[@]}" > "$work/restarts-$name.txt" && ok=1
+    sed 's/^/  /' "$work/restarts-$name.txt"
+    [ -n "${2:-}" ] && return
+    report "$ok" "restarts on the sidechain kick's hits ($1)" "$(tail -n 1 "$work/restarts-$name.txt" | sed -E 's/^(PASS|FAIL) restarts: //')"
+}
+kick_run lv2
+kick_run vst3
+kick_run lv2 live
 
 # Every run prints the same view of the inputs; the first one's is checked.
 echo "== inputs"

@@ -57,6 +57,14 @@ std::vector<ExpectedParameter> expectedParameters()
         list.push_back ({n + "cve2Y", " Curve 2 Y " + n, 0, 1, 0, 1, 1.0f, false, {}});
         list.push_back ({n + "cType", "Type " + n, 0, 2, 1, 1, 0, true, {}});
     }
+
+    // Appended after the points, so that every parameter before them keeps its index.
+    list.push_back ({"trig", "Trigger", 0, 2, 1, 1, 0, true, "MIDI"});
+    list.push_back ({"trigIn", "Trigger Input", 0, 1, 1, 1, 0, true, "Sidechain"});
+    list.push_back ({"trigThr", "Trigger Threshold", -60, 0, 0.1f, 1, -24, true, {}});
+    list.push_back ({"trigHold", "Trigger Hold", 5, 1000, 1, 0.4f, 50, true, {}});
+    list.push_back ({"trigBand", "Trigger Band", 0, 2, 1, 1, 0, true, "Full"});
+    list.push_back ({"look", "Lookahead", 0, 10, 0.1f, 1, 0, true, {}});
     return list;
 }
 } // namespace
@@ -66,10 +74,11 @@ TEST (ParameterSet, HostSeesEveryParameterWithItsIdNameRangeDefaultAndOrder)
     HalvexAudioProcessor processor;
     const auto& hosted = processor.getParameters();
     const auto expected = expectedParameters();
-    ASSERT_EQ (hosted.size(), 818);
-    ASSERT_EQ ((int)expected.size(), 818);
+    // The 818 parameters of the first release, then the six of audio triggering.
+    ASSERT_EQ (hosted.size(), 818 + 6);
+    ASSERT_EQ ((int)expected.size(), 818 + 6);
 
-    for (int index = 0; index < 818; ++index)
+    for (int index = 0; index < hosted.size(); ++index)
     {
         const auto& want = expected[(size_t)index];
         SCOPED_TRACE ("parameter " + want.id.toStdString());
@@ -135,6 +144,18 @@ TEST (ParameterSet, ChoiceItemsAreInTheirStoredOrder)
     auto* midi = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("midi"));
     ASSERT_NE (midi, nullptr);
     EXPECT_EQ (midi->choices, juce::StringArray ({"Off", "One Shot", "Retrigger"}));
+
+    const std::pair<const char*, juce::StringArray> triggering[] = {
+        {"trig", {"MIDI", "Audio", "MIDI + Audio"}},
+        {"trigIn", {"Sidechain", "Input"}},
+        {"trigBand", {"Full", "Low", "High"}},
+    };
+    for (const auto& [id, choices] : triggering)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (id));
+        ASSERT_NE (choice, nullptr) << id;
+        EXPECT_EQ (choice->choices, choices) << id;
+    }
 }
 
 TEST (ParameterSet, GroupsAreThePointGroupAndTheEmptyGraphGroup)

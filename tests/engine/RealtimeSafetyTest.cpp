@@ -1,8 +1,10 @@
 #include "EngineHarness.h"
+#include "engine/TriggerDetector.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
@@ -290,7 +292,13 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                                {"mE", (float)((flags >> 1) & 1)},
                                {"syncEn", (float)(mode % 2)},
                                {"time", 3.0f + 40.0f * (float)flags},
-                               {"cutMod", mode == 2 ? -100.0f : 100.0f}});
+                               {"cutMod", mode == 2 ? -100.0f : 100.0f},
+                               {"trig", (float)((flags + mode) % 3)},
+                               {"trigIn", (float)(mode & 1)},
+                               {"trigBand", (float)(midiMode)},
+                               {"look", (float)((flags + midiMode) % 3 * 5)}});
+                    // The message thread's report: the audio thread fades to the new delay on its own.
+                    host.processor.reportLookahead();
 
                     // Prepared-size blocks, a short one, an empty one and one three times too long.
                     for (const auto numSamples : {256, 100, 0, 768, 256})
@@ -299,6 +307,10 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                             for (int i = 0; i < numSamples; ++i)
                                 buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+                        // A hit for the trigger detector, on the main input and the sidechain alike.
+                        for (int channel = 0; channel < buffer.getNumChannels() && blocks % 3 == 0; ++channel)
+                            for (int i = 0; i < juce::jmin (64, numSamples); ++i)
+                                buffer.setSample (channel, i, 0.95f);
 
                         // As hosts do, the MIDI buffer has its room before the audio thread sees it.
                         juce::MidiBuffer midi;
@@ -314,11 +326,49 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesFreesOrLocksInAnyMode)
                     }
                 }
 
+        // The hits fired triggers, so the detector and the restarts they schedule ran armed.
+        EXPECT_GT (host.processor.audioTriggersFired.load(), 0u);
         // Nobody read the level queues: they are full and the rows are being dropped.
         EXPECT_LT (host.processor.outputLevelQueue.getFreeSpace(), 256);
     }
 
     EXPECT_GT (blocks, 100);
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (deallocations.load(), 0);
+    EXPECT_EQ (locks.load(), 0);
+}
+
+TEST (RealtimeSafety, TriggerDetectorNeverAllocatesFreesOrLocks)
+{
+    allocations = deallocations = locks = 0;
+
+    // Clicks, a bass and bad values, in every band, in blocks from one sample to past the prepared size.
+    std::vector<float> left (4096), right (4096);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.3f * std::sin ((float)i * 0.008f) + (i % 700 == 0 ? 0.9f : 0.0f);
+        right[i] = i % 997 == 5 ? std::numeric_limits<float>::quiet_NaN() : left[i];
+    }
+
+    TriggerDetector detector;
+    detector.prepare (48000.0, 512);
+    int onsets[8], found = 0;
+    for (int band = 0; band < 3; ++band)
+        for (const auto blockSize : {1, 37, 512, 1024})
+        {
+            TriggerDetector::Settings settings;
+            settings.band = band;
+            settings.holdMs = 5.0f;
+            ArmedScope scope;
+            detector.reset();
+            for (int start = 0; start + blockSize <= (int)left.size(); start += blockSize)
+            {
+                const float* channels[] = {left.data() + start, right.data() + start};
+                found += detector.process (channels, 2, blockSize, settings, onsets, 8);
+            }
+        }
+
+    EXPECT_GE (found, 12); // the run did find hits: the search after a rise was armed too
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (deallocations.load(), 0);
     EXPECT_EQ (locks.load(), 0);

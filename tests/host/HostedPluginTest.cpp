@@ -45,6 +45,9 @@ std::vector<juce::String> expectedParameterNames()
     for (int point = 0; point < 100; ++point)
         for (auto* field : pointFields)
             names.push_back (field + juce::String (point));
+    for (auto* name :
+         {"Trigger", "Trigger Input", "Trigger Threshold", "Trigger Hold", "Trigger Band", "Lookahead"})
+        names.push_back (name);
     return names;
 }
 
@@ -173,19 +176,20 @@ TEST (HostedVst3, ShowsTheBuildsVersion)
     EXPECT_EQ (instance->getPluginDescription().version, TOVRIN_VERSION);
 }
 
-TEST_P (HostedPluginTest, ListsAll818ParametersByName)
+// The 818 parameters of the first release, then the six of audio triggering.
+TEST_P (HostedPluginTest, ListsEveryParameterByNameInItsOrder)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
     const auto expected = expectedParameterNames();
     const auto own = ownParameters (*instance);
-    EXPECT_EQ (own.size(), 818u);
+    EXPECT_EQ (own.size(), 818u + 6u);
 
     // Nothing else crowds the host's automation list: only the wrapper's bypass switch (and in VST3 its
     // program selector) besides the plug-in's own.
     const auto wrapperExtras = GetParam() == Format::vst3 ? 2u : 1u;
-    EXPECT_EQ ((size_t)instance->getParameters().size(), 818u + wrapperExtras);
+    EXPECT_EQ ((size_t)instance->getParameters().size(), 818u + 6u + wrapperExtras);
 
     std::vector<juce::String> names;
     for (auto* parameter : own)
@@ -298,6 +302,47 @@ TEST_P (HostedPluginTest, StateRestoresEveryParameterInANewInstance)
     for (auto* parameter : ownParameters (*restored))
         EXPECT_NEAR (parameter->getValue(), originalValues[parameter->getName (256)], 1e-6)
             << parameter->getName (256);
+}
+
+// The lookahead delays the audio; the host must hear of it as latency to compensate it: when the user
+// moves it while the audio runs, and from the prepare of a restored project on.
+TEST_P (HostedPluginTest, ReportsTheLookaheadAsLatency)
+{
+    constexpr int fiveMs = 240, twoAndAHalfMs = 120; // at 48 kHz
+
+    // Blocks keep running meanwhile: LV2 publishes the latency through an output port the host reads
+    // after each block.
+    const auto latencyBecomes = [this] (juce::AudioPluginInstance& instance, int expected)
+    {
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            if (instance.getLatencySamples() == expected)
+                return true;
+            settle (instance);
+        }
+        return instance.getLatencySamples() == expected;
+    };
+
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    prepare (*original);
+    settle (*original);
+    EXPECT_EQ (original->getLatencySamples(), 0);
+
+    ASSERT_TRUE (HostedPlugin::setParameter (*original, "Lookahead", 0.5f));
+    EXPECT_TRUE (latencyBecomes (*original, fiveMs)) << original->getLatencySamples();
+    ASSERT_TRUE (HostedPlugin::setParameter (*original, "Lookahead", 0.25f));
+    EXPECT_TRUE (latencyBecomes (*original, twoAndAHalfMs)) << original->getLatencySamples();
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+    prepare (*restored);
+    // JUCE's VST3 host asks before it activates the plug-in, whose prepare then reports the latency at
+    // the rate the host set up; the host hears of it with its next messages, as of any change.
+    EXPECT_TRUE (latencyBecomes (*restored, twoAndAHalfMs)) << restored->getLatencySamples();
 }
 
 // What a fresh instance starts from, its programs, and the envelope acting on the audio.

@@ -538,6 +538,9 @@ TEST_P (HostileHostTest, RecoversFromNotANumberAndInfiniteInput)
         bool sidechainOn;
         std::function<float (int channel, int sample)> bad; // the bad input on buffer channels 0..3
         bool reachesTheOutput;
+        // Audio triggering on the sidechain with Retrigger: a trigger from the bad input would restart the
+        // envelope, which the output would show.
+        bool triggering = false;
     };
     const Case cases[] = {
         {"not a number on the main input, no filter", 0.0f, false,
@@ -554,6 +557,10 @@ TEST_P (HostileHostTest, RecoversFromNotANumberAndInfiniteInput)
          [nan] (int channel, int) { return channel < 2 ? dc : nan; }, true},
         {"not a number on the sidechain not in use, band-pass", 2.0f / 3.0f, false,
          [nan] (int channel, int) { return channel < 2 ? dc : nan; }, false},
+        {"not a number on the sidechain that triggers, no filter", 0.0f, false,
+         [nan] (int channel, int) { return channel < 2 ? dc : nan; }, false, true},
+        {"infinities on the sidechain that triggers, no filter", 0.0f, false,
+         [inf] (int channel, int i) { return channel < 2 ? dc : (i % 2 == 0 ? inf : -inf); }, false, true},
     };
 
     for (const auto& c : cases)
@@ -565,6 +572,11 @@ TEST_P (HostileHostTest, RecoversFromNotANumberAndInfiniteInput)
         ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Mode", c.filterMode));
         ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Resonance", 1.0f));
         ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Filter Cutoff Mod", 1.0f));
+        if (c.triggering)
+        {
+            ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Trigger", 0.5f));   // Audio
+            ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Midi Mode", 1.0f)); // Retrigger
+        }
 
         // Noise where the filter runs, so that its output shows it still works; DC otherwise. The sidechain
         // is silent unless it is in use.

@@ -57,6 +57,18 @@ TEST_F (Lv2Description, SidechainPortsAreMarkedAndMainPortsAreNot)
     EXPECT_EQ (audioPorts, expected);
 }
 
+// The lookahead delays the audio; hosts find the port that reports it as latency the way lilv does.
+TEST_F (Lv2Description, ReportsItsLatencyOnTheLatencyPort)
+{
+    const auto* plugin = bundle.plugin();
+    ASSERT_TRUE (lilv_plugin_has_latency (plugin));
+    const auto* port = lilv_plugin_get_port_by_index (plugin, lilv_plugin_get_latency_port_index (plugin));
+    ASSERT_NE (port, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), "latency");
+    EXPECT_TRUE (lilv_port_is_a (plugin, port, bundle.uri (LV2_CORE__OutputPort).get()));
+    EXPECT_TRUE (lilv_port_is_a (plugin, port, bundle.uri (LV2_CORE__ControlPort).get()));
+}
+
 // A host ties an input that takes MIDI to the track's MIDI and sends such an input no time position on a
 // track without MIDI: the time position has an input of its own. It comes last, so every other port keeps
 // the index and symbol saved sessions know it by.
@@ -108,8 +120,9 @@ TEST_F (Lv2Description, ChoiceScalePointsCarryTheValuesOfTheirChoices)
     }
     // The choices and the switches.
     std::sort (withPoints.begin(), withPoints.end());
-    const std::vector<std::string> choices{"Filter Mode", "MIDI Enable", "Midi Mode",
-                                           "Sidechain",   "Sync",        "Sync Enable"};
+    const std::vector<std::string> choices{"Filter Mode", "MIDI Enable",  "Midi Mode",
+                                           "Sidechain",   "Sync",         "Sync Enable",
+                                           "Trigger",     "Trigger Band", "Trigger Input"};
     EXPECT_EQ (withPoints, choices);
 
     const auto labelled = [] (const lv2_test::ParameterInfo& parameter, const std::string& label)

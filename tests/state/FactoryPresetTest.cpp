@@ -287,12 +287,24 @@ TEST_F (UserFoldersTest, EveryFactoryPresetRoundTripsThroughWriteAndRead)
         ASSERT_TRUE (PresetFile::write (loaded.parameters, file));
 
         const auto written = file.loadFileAsString();
-        expectPresetFileFormat (written, 822);
+        // The factory presets predate audio triggering: saved now, its six parameters join them.
+        expectPresetFileFormat (written, 822 + 6);
 
-        // Same children in the same order; every stored value reads back to the same single-precision
-        // number, and value-less children stay so unless loading changed their parameter.
+        // Same children in the same order, and the triggering ones at their defaults; every stored value
+        // reads back to the same single-precision number, and value-less children stay so unless loading
+        // changed their parameter.
         const auto factory = parse (FactoryPresets::findText (name));
-        const auto again = parse (written);
+        auto again = parse (written);
+        const std::pair<std::string, float> triggeringDefaults[] = {{"trig", 0.0f},      {"trigIn", 0.0f},
+                                                                    {"trigThr", -24.0f}, {"trigHold", 50.0f},
+                                                                    {"trigBand", 0.0f},  {"look", 0.0f}};
+        for (const auto& [id, value] : triggeringDefaults)
+        {
+            EXPECT_EQ (std::count (again.ids.begin(), again.ids.end(), id), 1) << id;
+            // Without a value a child stands for the default.
+            EXPECT_EQ (again.values.count (id) > 0 ? valueOf (again, id) : value, value) << id;
+            again.ids.erase (std::remove (again.ids.begin(), again.ids.end(), id), again.ids.end());
+        }
         EXPECT_EQ (again.ids, factory.ids);
         for (const auto& [id, value] : factory.values)
             EXPECT_EQ (again.values.count (id) ? again.values.at (id).getFloatValue() : -12345.0f,

@@ -30,7 +30,8 @@ constexpr int startTimeoutMs = 20000;
 // The seven settings keys in the order the store first writes them.
 const char* const settingsKeys[] = {"Visualiser", "Snap",   "CurveSnap", "ShowToolbar",
                                     "Pencil",     "Eraser", "openGL"};
-constexpr int parameterCount = 18 + 100 * 8;
+// The first release's parameters and the six of audio triggering.
+constexpr int parameterCount = 18 + 100 * 8 + 6;
 
 std::optional<float> exactFloat (const juce::String& text)
 {

@@ -70,7 +70,7 @@ TEST_F (UserFoldersTest, SingleChildPresetChangesOnlyThatParameter)
     EXPECT_EQ (allValues (processor), before);
 
     // Every parameter has a child again, and the unknown one is kept to be written with the next save.
-    EXPECT_EQ (processor.parameters.state.getNumChildren(), 818 + 1);
+    EXPECT_EQ (processor.parameters.state.getNumChildren(), 818 + 6 + 1);
     EXPECT_FLOAT_EQ ((float)childWithId (processor, "res").getProperty ("value"), 55.0f);
     EXPECT_EQ (childWithId (processor, "someOtherId").getProperty ("value").toString(), "7");
 

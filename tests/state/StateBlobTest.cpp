@@ -116,7 +116,7 @@ TEST_F (UserFoldersTest, StateBlobIsMagicLengthSingleLineXmlWithFiveAttributesAn
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (id.substring (2 * i, 2 * i + 2).getHexValue32(), raw[i]);
 
-    EXPECT_EQ (xml->getNumChildElements(), 818);
+    EXPECT_EQ (xml->getNumChildElements(), 818 + 6); // the first release's, then audio triggering's
     EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("PARAM"));
 }
 

@@ -12,7 +12,8 @@ namespace
 {
 constexpr unsigned fixedSeed = 0x7042;
 constexpr int numberOfStates = 48;
-constexpr int expectedParameterCount = 18 + 100 * 8;
+// The first release's parameters and the six of audio triggering.
+constexpr int expectedParameterCount = 18 + 100 * 8 + 6;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 

@@ -35,13 +35,17 @@ TEST (RenderListing, ListsEveryParameterWithRangeDefaultAndAutomation)
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
-    ASSERT_EQ (lines.size(), 818);
+    // The 818 parameters of the first release, then the six of audio triggering.
+    ASSERT_EQ (lines.size(), 818 + 6);
     EXPECT_EQ (lines[0], "0\tmode\tFilter Mode\t0\t3\t1\t1");
     EXPECT_EQ (lines[1], "1\tcut\tFilter Cutoff\t20\t22000\t15000\t1");
     EXPECT_EQ (lines[16], "16\ttime\tTime\t0.1\t10000\t100\t1");
     // Point 10 starts after 18 globals and 10 points of 8; its control X is the fourth field.
     EXPECT_EQ (lines[18 + 80 + 3], "101\t10cve1X\t Curve 1 X 10\t0\t1\t1\t0");
     EXPECT_EQ (lines[817], "817\t99cType\tType 99\t0\t2\t0\t1");
+    EXPECT_EQ (lines[818], "818\ttrig\tTrigger\t0\t2\t0\t1");
+    EXPECT_EQ (lines[820], "820\ttrigThr\tTrigger Threshold\t-60\t0\t-24\t1");
+    EXPECT_EQ (lines[823], "823\tlook\tLookahead\t0\t10\t0\t1");
 }
 
 TEST (RenderListing, EnvelopePictureShowsOneCycleAtTheRequestedSize)

@@ -309,7 +309,8 @@ juce::String usageText()
   tovrin2-render --version                     the program's version
 
 INPUT is a mono or stereo WAV, AIFF or FLAC file. OUTPUT is written as 32-bit float WAV with the
-input's sample rate and channels; it appears only when the whole render succeeded.
+input's sample rate and channels; it appears only when the whole render succeeded. The plug-in's
+latency (its lookahead, "look") is compensated as a host does, so OUTPUT lines up with INPUT.
 
 Options:
   --preset NAME|FILE       a factory preset by exact name ("Laser Shots") or a .tvrn2preset file
@@ -324,7 +325,9 @@ Options:
   --block N                block size in samples (default 512)
   --midi-in FILE.mid       MIDI fed to the plug-in at the file's times (tempo map of the file)
   --midi-out FILE.mid      MIDI the plug-in produced, 960 ticks per quarter note at --bpm
-  --sidechain FILE         sidechain input (mono or stereo), padded or cut to INPUT's length
+  --sidechain FILE         sidechain input (mono or stereo), padded or cut to INPUT's length; with
+                           --set chain=1 it replaces the input, with --set trig=Audio (and
+                           trigIn=Sidechain, the default) its hits restart the envelope
   --state-in FILE          restore a saved plug-in state before the render
   --state-out FILE         write the plug-in state after the render
   --save-preset FILE       write the parameters after --preset/--set as a .tvrn2preset file

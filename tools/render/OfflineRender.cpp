@@ -50,18 +50,24 @@ void renderAudio (juce::AudioProcessor& processor, OfflinePlayHead& playHead, Re
         juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     const auto length = job.input.lengthInSamples;
 
+    // The plug-in's output runs its latency behind its input. As a host compensates it, the render runs
+    // that much longer, on silence past the input's end, and drops that much from the output's start.
+    const auto latency = (juce::int64)juce::jmax (0, processor.getLatencySamples());
+    const auto total = length + latency;
+
     // The host buffer: main input channels first, the sidechain's after them.
     juce::AudioBuffer<float> buffer (bufferChannels, job.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
     size_t nextMidiIn = 0;
 
-    for (juce::int64 start = 0; start < length; start += job.blockSize)
+    for (juce::int64 start = 0; start < total; start += job.blockSize)
     {
-        const auto numSamples = (int)juce::jmin ((juce::int64)job.blockSize, length - start);
+        const auto numSamples = (int)juce::jmin ((juce::int64)job.blockSize, total - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), bufferChannels, numSamples);
         block.clear();
 
+        // Past their ends, the readers give silence.
         if (!job.input.read (block.getArrayOfWritePointers(), mainChannels, start, numSamples))
             fail (exitBadInputFile, "reading the input failed at sample " + juce::String (start));
 
@@ -79,14 +85,17 @@ void renderAudio (juce::AudioProcessor& processor, OfflinePlayHead& playHead, Re
         playHead.moveTo (start);
         processor.processBlock (block, midi);
 
-        if (!job.output.writeFromAudioSampleBuffer (block, 0, numSamples))
+        const auto skipped = (int)juce::jlimit ((juce::int64)0, (juce::int64)numSamples, latency - start);
+        if (skipped < numSamples &&
+            !job.output.writeFromAudioSampleBuffer (block, skipped, numSamples - skipped))
             fail (exitCannotWrite, "writing the output failed at sample " + juce::String (start));
 
         if (job.midiOut != nullptr)
             for (const auto event : midi)
-                job.midiOut->push_back ({start + event.samplePosition, event.getMessage()});
+                if (const auto at = start + event.samplePosition - latency; at >= 0)
+                    job.midiOut->push_back ({at, event.getMessage()});
 
         if (job.reportProgress)
-            job.reportProgress (start + numSamples, length);
+            job.reportProgress (start + numSamples, total);
     }
 }

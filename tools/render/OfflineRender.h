@@ -42,5 +42,6 @@ struct RenderJob
 };
 
 // Feeds the whole input through a prepared processor block by block (the last block may be shorter),
-// the way a host does, and writes the main output channels.
+// the way a host does, and writes the main output channels, with the processor's latency compensated as
+// a host compensates it: the output (audio and MIDI) lines up with the input.
 void renderAudio (juce::AudioProcessor& processor, OfflinePlayHead& playHead, RenderJob& job);

@@ -98,6 +98,13 @@ int runRender (const RenderOptions& options)
     if (options.envelopeIn != juce::File())
         applyEnvelope (processor, options.envelopeIn);
 
+    // A lookahead set after the prepare changes the latency: a host told of that prepares the plug-in
+    // again, and so does the render, which starts with the new delay instead of fading into it.
+    const auto latencyAtPrepare = processor.getLatencySamples();
+    processor.reportLookahead();
+    if (processor.getLatencySamples() != latencyAtPrepare)
+        processor.prepareToPlay (inputs.sampleRate, options.blockSize);
+
     if (auto& preset = outputs["preset"]; preset != nullptr)
         if (!PresetFile::write (processor.parameters, preset->temporary()))
             fail (exitCannotWrite, "cannot write preset " + quoted (preset->target()));
