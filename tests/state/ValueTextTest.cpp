@@ -72,7 +72,9 @@ TEST (ValueText, ReadsNumbersWithOrWithoutTheirUnitAndThousands)
         const auto value = ValueText::parse (c.text, c.unit);
         ASSERT_EQ (value.has_value(), c.value.has_value());
         if (c.value.has_value())
+        {
             EXPECT_DOUBLE_EQ (*value, *c.value);
+        }
     }
 }
 
@@ -109,7 +111,9 @@ TEST (ValueText, ReadsTheNameOfAChoiceAsAPersonWritesIt)
         const auto index = ValueText::parse (c.text, {}, noteValues);
         ASSERT_EQ (index.has_value(), c.index.has_value());
         if (c.index.has_value())
+        {
             EXPECT_EQ (*index, *c.index);
+        }
     }
 
     // Other choices by their own names.
