@@ -56,15 +56,7 @@ float mainInputAt (int channel, int sample)
 std::vector<std::vector<float>> render (const Scene& scene, int length, int blockSize = block)
 {
     Host host (rate, blockSize);
-    host.set ({{"mode", 0},
-               {"amp", 0},
-               {"ampMod", 100},
-               {"mix", 100},
-               {"mixMod", 0},
-               {"smooth", 0},
-               {"syncEn", 0},
-               {"time", 100},
-               {"chain", 0}});
+    useEnvelopeAsGain (host);
     for (const auto& [id, value] : scene.settings)
         host.set (id, value);
     host.useTriangleEnvelope();

@@ -113,6 +113,22 @@ public:
     HalvexAudioProcessor processor;
 };
 
+// Filter off, gain following the envelope from 0 to 1, fully wet, no smoothing: the output is the input
+// times the envelope, so a DC input of 1 reads the envelope out directly.
+inline void useEnvelopeAsGain (Host& host, float timeMs = 100.0f)
+{
+    host.set ({{"mode", 0},
+               {"amp", 0},
+               {"ampMod", 100},
+               {"mix", 100},
+               {"mixMod", 0},
+               {"smooth", 0},
+               {"syncEn", 0},
+               {"time", timeMs},
+               {"midi", 0},
+               {"chain", 0}});
+}
+
 // The triangle envelope at cycle position x, worked in single precision as a straight segment is.
 inline float triangleAt (float x, float startY = 0.0f)
 {

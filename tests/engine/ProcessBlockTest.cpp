@@ -13,22 +13,6 @@ namespace
 {
 constexpr int cycle = 4800; // 100 ms at 48 kHz
 
-// Filter off, gain following the envelope from 0 to 1, fully wet, no smoothing: the output is the input
-// times the envelope, so a DC input of 1 reads the envelope out directly.
-void useEnvelopeAsGain (Host& host, float timeMs = 100.0f)
-{
-    host.set ({{"mode", 0},
-               {"amp", 0},
-               {"ampMod", 100},
-               {"mix", 100},
-               {"mixMod", 0},
-               {"smooth", 0},
-               {"syncEn", 0},
-               {"time", timeMs},
-               {"midi", 0},
-               {"chain", 0}});
-}
-
 juce::MidiBuffer noteOnAt (int sample, juce::uint8 velocity = 100, int channel = 1)
 {
     juce::MidiBuffer midi;
