@@ -81,7 +81,7 @@ void HalvexAudioProcessor::delayMainChannels (juce::AudioBuffer<float>& buffer, 
         juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels(), preparedChannels);
     float* channels[maxDetectedChannels] = {};
     for (int channel = 0; channel < juce::jmin (numChannels, maxDetectedChannels); ++channel)
-        channels[channel] = buffer.getWritePointer (channel, startSample);
+        channels[channel] = buffer.getArrayOfWritePointers()[channel] + startSample;
     lookaheadDelay.process (channels, juce::jmin (numChannels, maxDetectedChannels), numSamples);
 }
 
@@ -121,7 +121,7 @@ void HalvexAudioProcessor::detectHits (const juce::AudioBuffer<float>& buffer, i
 
     const float* channels[maxDetectedChannels] = {};
     for (int channel = 0; channel < numChannels; ++channel)
-        channels[channel] = buffer.getReadPointer (firstChannel + channel, startSample);
+        channels[channel] = buffer.getArrayOfReadPointers()[firstChannel + channel] + startSample;
 
     TriggerDetector::Settings detection;
     detection.thresholdDb = triggerThresholdValue->load();

@@ -198,9 +198,11 @@ void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer, int st
     const auto sidechainStart = getMainBusNumInputChannels();
     const auto sidechainChannels = sidechainChannelCount (buffer);
     const auto useSidechain = isOn (chainValue) && mainOutputs > 0 && sidechainChannels > 0;
+    // Pointers into the section, taken from the channel array: an empty section starts at the buffer's end,
+    // which the buffer's own accessors refuse.
     float* channels[maxMainChannels * 2] = {};
     for (int channel = 0; channel < juce::jmin (totalChannels, maxMainChannels * 2); ++channel)
-        channels[channel] = buffer.getWritePointer (channel, startSample);
+        channels[channel] = buffer.getArrayOfWritePointers()[channel] + startSample;
 
     // With a mono input and a stereo output the buffer's second channel is not main input (it belongs to
     // the sidechain, or is silence): the mono input feeds both sides, as a user expects.
@@ -229,7 +231,8 @@ void HalvexAudioProcessor::routeInputs (juce::AudioBuffer<float>& buffer, int st
     const auto replaced = juce::jmin (mainOutputs, sidechainChannels, maxMainChannels);
     for (int channel = 0; channel < replaced; ++channel)
         juce::FloatVectorOperations::copy (
-            channels[channel], buffer.getReadPointer (sidechainStart + channel, startSample), numSamples);
+            channels[channel], buffer.getArrayOfReadPointers()[sidechainStart + channel] + startSample,
+            numSamples);
 }
 
 HalvexAudioProcessor::HostPosition HalvexAudioProcessor::readHostPosition() const
