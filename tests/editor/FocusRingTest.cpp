@@ -86,16 +86,23 @@ protected:
         runMessageLoop (60);
     }
 
-    // Whether the ring shows once the keyboard moves the focus to the control. The focus is taken again
-    // should another window take the display's focus from this one before the ring is read.
+    // Whether the ring shows once the keyboard moves the focus to the control. Should another window take
+    // the display's focus before the ring is read, the focus goes elsewhere and comes back, so that the
+    // ring is decided afresh for the control.
     bool ringsWhenFocused (juce::Component& control)
     {
+        auto& elsewhere = child<juce::Button> ("Settings");
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            if (attempt > 0)
+                focus (elsewhere);
             focus (control);
             if (ringShows (control, true))
                 return true;
         }
+        const auto pixels = ringPixels (control);
+        ADD_FAILURE() << "no ring: focused " << control.hasKeyboardFocus (false) << ", pixels "
+                      << pixels[0].toDisplayString (true) << " " << pixels[1].toDisplayString (true);
         return false;
     }
 };
