@@ -6,11 +6,13 @@
 #   - the same on a track that also has a MIDI input. Ardour writes the time position into the plug-in's
 #     MIDI-capable input only when the track has MIDI; on a plain audio track it reaches the plug-in only
 #     through the input that takes the time position alone;
-#   - audio triggering, in the LV2 and the VST3: a kick track (kick-generator.lua, hits at fixed session
-#     positions) feeds only the plug-in's sidechain; with a 5 ms lookahead, in a session saved and loaded
-#     again, every restart in the exported output lies within 0.5 ms of its hit, and takes effect there
-#     (Ardour compensates the latency). What plays straight after the lookahead is switched on, before
-#     Ardour has reopened the plug-in, is printed as well, without a verdict.
+#   - audio triggering, in the LV2 and the VST3: a kick track playing a region from disk (kick-region.py,
+#     hits at fixed session positions) feeds only the plug-in's sidechain, with a 5 ms lookahead saved with
+#     the session and loaded again, and switched on after the load ("live"): Ardour takes the latency and
+#     plays the main input that far ahead, and every restart in the exported output lies within 0.5 ms of
+#     where Ardour puts its hit. Ardour 7.3 leaves the plug-in's latency out of what it plays ahead into a
+#     sidechain, so there the hits arrive one lookahead late; the check prints that as a note and measures
+#     from there (with a host that compensates the sidechain, from the hits themselves).
 # Builds nothing. Exit 0: every check passed; 1: a check failed; 2: something this check needs is missing.
 #
 #   scripts/ardour/check-lv2.sh [BUILD_FOLDER]     (default: the checkout's build/)
@@ -22,8 +24,10 @@ build="${1:-$here/../../build}"
 lv2_folder="$build/Tovrin2_artefacts/Release/LV2"
 vst3_bundle="$build/Tovrin2_artefacts/Release/VST3/Tovrin 2.vst3"
 vst3_scanner=/usr/lib/ardour7/ardour-vst3-scanner
-# The kick generator's hits, in samples at 48 kHz (as in kick-generator.lua).
+# The kick part's hits (kick-region.py), in samples at 48 kHz; irregular on purpose.
 kick_hits=(24000 62400 98400 148800)
+# The sessions' 5 ms lookahead at 48 kHz.
+lookahead_samples=240
 seconds=4
 attempts=4
 
@@ -55,7 +59,6 @@ export LV2_PATH
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/scripts"
 ln -s "$(cd "$vst3_bundle" && pwd)" "$HOME/.vst3/"
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$vst3_scanner" -q "$HOME/.vst3/Tovrin 2.vst3"
-cp "$here/kick-generator.lua" "$HOME/.config/ardour7/scripts/tovrin_check_kick.lua"
 
 failures=0
 report() { # OK(1/0) NAME DETAILS
@@ -81,7 +84,13 @@ run_script() { # SCRIPT NAME LUA-ARGS...
             [ "$status" = 0 ] || echo "  (Ardour exited with $status while closing, after the export; its own fault)"
             return 0
         fi
-        echo "  (attempt $attempt: Ardour exited with $status before the export was done)"
+        # Only Ardour's own crash (a signal) earns another attempt; a script that stopped on a failed check
+        # or a missing piece fails at once.
+        if [ "$status" -le 128 ]; then
+            tail -n 20 "$log"
+            return 1
+        fi
+        echo "  (attempt $attempt: Ardour died with signal $((status - 128)) before the export was done)"
     done
     tail -n 20 "$log"
     return 1
@@ -109,21 +118,37 @@ tempo_run 90 midi
 tempo_run 140 midi
 
 kick_run() { # FORMAT [live]
-    local name="kick-$1${2:+-$2}" wav="$work/out/tovrin2-kick-$1${2:+-$2}.wav"
-    echo "== a sidechain kick track triggering the $1${2:+, straight after the lookahead is switched on}"
-    if ! run_script sidechain-kick.lua "$name" "$1" "$seconds" ${2:+"$2"}; then
-        report 0 "Ardour session with a sidechain kick ($1)" "ardour7-lua failed $attempts times (log above)"
+    local name="kick-$1${2:+-$2}" wav="$work/out/tovrin2-kick-$1${2:+-$2}.wav" log="$work/kick-$1${2:+-$2}.log"
+    local when="in a session saved with the lookahead and loaded again"
+    [ -n "${2:-}" ] && when="with the lookahead switched on after the load, before the transport starts"
+    echo "== a sidechain kick track triggering the $1, $when"
+    if ! run_script sidechain-kick.lua "$name" "$1" "$seconds" "$here/kick-region.py" "${kick_hits[@]}" ${2:+"$2"}; then
+        report 0 "Ardour session with a sidechain kick ($1${2:+, live})" "ardour7-lua failed (log above)"
         return
     fi
-    local ok=0
-    python3 "$here/measure-restarts.py" "$wav" "${kick_hits[@]}" > "$work/restarts-$name.txt" && ok=1
+    local latency main sidechain ok
+    latency="$(sed -n 's/^plugin_latency_after_\(load\|live_change\) //p' "$log" | tail -n 1)"
+    main="$(sed -n 's/^main_input_playback_latency //p' "$log")"
+    sidechain="$(sed -n 's/^sidechain_playback_latency //p' "$log")"
+    [ "$latency" = "$lookahead_samples" ] && [ "$main" = "$latency" ] && ok=1 || ok=0
+    report "$ok" "Ardour takes the $1's latency ($when)" \
+        "plug-in latency $latency, main input played $main ahead (want $lookahead_samples and $lookahead_samples)"
+    # Ardour 7.3 plays what feeds a sidechain input no further ahead than what follows the plug-in needs,
+    # leaving out the plug-in's own latency: the kick then reaches the detector on the timeline, and the
+    # compensated output shows every restart late by that much. That is Ardour's doing and is measured
+    # from where it puts the hits; a later Ardour that compensates the sidechain makes this 0.
+    local uncompensated=$((latency - sidechain))
+    [ "$uncompensated" != 0 ] && echo "  note: Ardour plays the sidechain $sidechain samples ahead against the plug-in's latency of $latency; the restarts are expected $uncompensated samples after the hits"
+    ok=0
+    python3 "$here/measure-restarts.py" "$wav" "${kick_hits[@]}" --uncompensated "$uncompensated" \
+        > "$work/restarts-$name.txt" && ok=1
     sed 's/^/  /' "$work/restarts-$name.txt"
-    [ -n "${2:-}" ] && return
-    report "$ok" "restarts on the sidechain kick's hits ($1)" "$(tail -n 1 "$work/restarts-$name.txt" | sed -E 's/^(PASS|FAIL) restarts: //')"
+    report "$ok" "restarts on the sidechain kick's hits ($1${2:+, live})" "$(tail -n 1 "$work/restarts-$name.txt" | sed -E 's/^(PASS|FAIL) restarts: //')"
 }
 kick_run lv2
 kick_run vst3
 kick_run lv2 live
+kick_run vst3 live
 
 # Every run prints the same view of the inputs; the first one's is checked.
 echo "== inputs"

@@ -6,7 +6,11 @@ The output is 0.5 x an envelope that rises in a straight line from 0 at a restar
 position as t - output x cycle length. Taken as the median over 10-250 ms after each hit (past the 5 ms
 cross-fade). Prints each hit's restart and its offset; PASS when every offset is within the tolerance.
 
-    measure-restarts.py FILE.wav HIT [HIT...] [--cycle 1.0] [--tolerance-ms 0.5]
+A host that plays the sidechain's source less far ahead than the plug-in's latency leaves the restarts late
+by the difference; `--uncompensated SAMPLES` names it, and the restarts are then expected that much after
+the hits (and the offsets are measured from there).
+
+    measure-restarts.py FILE.wav HIT [HIT...] [--cycle 1.0] [--tolerance-ms 0.5] [--uncompensated 0]
 """
 import argparse
 import importlib.util
@@ -27,12 +31,14 @@ def main():
     parser.add_argument("hits", type=int, nargs="+")
     parser.add_argument("--cycle", type=float, default=1.0)
     parser.add_argument("--tolerance-ms", type=float, default=0.5)
+    parser.add_argument("--uncompensated", type=int, default=0)
     args = parser.parse_args()
 
     rate, samples = read_first_channel(args.wav)
     cycle = args.cycle * rate
     offsets = []
-    for hit in args.hits:
+    for onset in args.hits:
+        hit = onset + args.uncompensated
         window = range(hit + rate // 100, min(len(samples), hit + rate // 4))
         if len(window) == 0:
             print(f"hit at {hit}: beyond the end of the file")
@@ -53,7 +59,8 @@ def main():
         took_effect = min(range(hit - rate // 100, hit + rate // 100), key=misfit)
         effect_ms = (took_effect - hit) / rate * 1000.0
         offsets += [offset_ms, effect_ms]
-        print(f"hit at {hit}: cycle restarted at {restart:.1f} ({offset_ms:+.3f} ms), "
+        expected = f", expected at {hit}" if args.uncompensated else ""
+        print(f"hit at {onset}{expected}: cycle restarted at {restart:.1f} ({offset_ms:+.3f} ms), "
               f"took effect at {took_effect} ({effect_ms:+.3f} ms)")
     worst = max(abs(o) for o in offsets)
     verdict = "PASS" if worst <= args.tolerance_ms else "FAIL"

@@ -2,24 +2,29 @@
 -- track routed into its sidechain, and exports what the triggered track plays, so that measure-restarts.py
 -- can check that the envelope restarts where the hits are.
 --
---   ardour7-lua sidechain-kick.lua SESSION_FOLDER OUTPUT_FOLDER lv2|vst3 SECONDS [live]
+--   ardour7-lua sidechain-kick.lua SESSION_FOLDER OUTPUT_FOLDER lv2|vst3 SECONDS KICK_REGION_SCRIPT HIT... [live]
 --
--- The kick track runs the "Tovrin Check Kick" Lua processor (kick-generator.lua, which check-lv2.sh puts in
--- Ardour's script folder): hits at fixed session positions. Its output feeds only the sidechain. The
--- triggered track monitors the Dummy backend's constant 0.5; Tovrin 2 has audio triggering on its
--- sidechain, Retrigger, a 5 ms lookahead and a one-second cycle, so its output is 0.5 x an envelope that
--- restarts at each hit. The session is saved and loaded again, as a user's project is, before
--- OUTPUT_FOLDER/tovrin2-kick-FORMAT.wav is exported; with "live", tovrin2-kick-FORMAT-live.wav is what
--- plays straight after the settings were made instead. Prints "key value" lines.
+-- The kick track plays a region from disk, as a producer's recorded kick does: the session is saved and
+-- closed, KICK_REGION_SCRIPT (kick-region.py) puts the hits on the track's playlist, and the session is
+-- loaded again. Its output feeds only the sidechain. The triggered track monitors the Dummy backend's
+-- constant 0.5; Tovrin 2 has audio triggering on its sidechain, Retrigger and a one-second cycle, so its
+-- output is 0.5 x an envelope that restarts at each hit. The lookahead of 5 ms is saved with the session,
+-- so the plug-in starts with it when the session is loaded; with "live", the session is saved without it
+-- and the lookahead is switched on after the load, while the transport waits. What the master plays is
+-- exported to OUTPUT_FOLDER/tovrin2-kick-FORMAT[-live].wav. Prints "key value" lines.
 
 io.stdout:setvbuf("line")
 
 local session_folder, output_folder, format = arg[1], arg[2], arg[3]
-local seconds = tonumber(arg[4])
-local live = arg[5] == "live"
-assert(session_folder and output_folder and (format == "lv2" or format == "vst3") and seconds,
-       "usage: SESSION_FOLDER OUTPUT_FOLDER lv2|vst3 SECONDS")
-local output_name = "tovrin2-kick-" .. format
+local seconds, kick_region_script = tonumber(arg[4]), arg[5]
+local hits, live = {}, false
+for i = 6, #arg do
+    if arg[i] == "live" then live = true else hits[#hits + 1] = arg[i] end
+end
+assert(session_folder and output_folder and (format == "lv2" or format == "vst3") and seconds
+       and kick_region_script and #hits > 0,
+       "usage: SESSION_FOLDER OUTPUT_FOLDER lv2|vst3 SECONDS KICK_REGION_SCRIPT HIT... [live]")
+local output_name = "tovrin2-kick-" .. format .. (live and "-live" or "")
 local rate = 48000
 local plugin_uri = "http://varkelaudio.com/plugins/tovrin2"
 
@@ -57,6 +62,12 @@ local function export_wav(name)
     assert(export:run_export(), "the export failed")
 end
 
+-- The LV2 takes a property change as a message in its next run, so the changes reach it only while
+-- Ardour processes; the timeout is in milliseconds.
+local function wait_for_processing()
+    assert(ARDOUR.LuaAPI.wait_for_process_callback(32, 5000), "Ardour processed no audio for 5 s")
+end
+
 -- The triggered track: the backend's constant on its input, monitored.
 local track = new_track("DC")
 local flags = ARDOUR.PortFlags.IsOutput | ARDOUR.PortFlags.IsPhysical
@@ -75,11 +86,8 @@ assert(not processor:isnil(), "Ardour did not find Tovrin 2 as " .. format)
 track:add_processor_by_index(processor, 0, nil, true)
 local insert = processor:to_insert()
 
--- The kick track: the generator, heard only through the sidechain.
+-- The kick track, heard only through the sidechain; its region comes with the reload below.
 local kick = new_track("Kick")
-local generator = ARDOUR.LuaAPI.new_luaproc(Session, "Tovrin Check Kick")
-assert(not generator:isnil(), "Ardour did not find the kick generator script")
-kick:add_processor_by_index(generator, 0, nil, true)
 kick:output():disconnect_all(nil)
 track:add_sidechain(processor)
 assert(insert:has_sidechain(), "Ardour added no sidechain")
@@ -87,6 +95,9 @@ for i = 0, 1 do
     kick:output():audio(i):connect(insert:sidechain_input():audio(i):name())
 end
 print("sidechain_ports " .. insert:sidechain_input():n_ports():n_audio())
+-- A fresh instance takes its "Init" preset as it starts and tells the host of the values it took a moment
+-- later; settings made before then could be overwritten by those late reports.
+wait_for_processing()
 
 -- The LV2 shows the parameters as properties named after their IDs, in their own units; the VST3 as
 -- controls named as the host shows them, which take normalised values.
@@ -96,7 +107,7 @@ local settings = {
     -- Time runs from 0.1 to 10000 ms with a skew of 0.33.
     { "syncEn", "Sync Enable", 0, 0 }, { "time", "Time", 1000, ((1000 - 0.1) / 9999.9) ^ 0.33 },
     { "trig", "Trigger", 1, 0.5 },
-    { "trigIn", "Trigger Input", 0, 0 }, { "look", "Lookahead", 5, 0.5 }, { "chain", "Sidechain", 0, 0 },
+    { "trigIn", "Trigger Input", 0, 0 }, { "look", "Lookahead", live and 0 or 5, live and 0 or 0.5 }, { "chain", "Sidechain", 0, 0 },
 }
 local automatable = insert:to_automatable()
 local function set(setting)
@@ -119,31 +130,41 @@ end
 for _, setting in ipairs(settings) do
     set(setting)
 end
-ARDOUR.LuaAPI.wait_for_process_callback(32, 2)
+wait_for_processing()
 print("plugin_latency_while_set_up " .. processor:signal_latency())
--- What plays straight after the lookahead was switched on, before Ardour has reopened the plug-in.
-if live then
-    export_wav(output_name .. "-live")
-    print("exported " .. output_folder .. "/" .. output_name .. "-live.wav")
-    track, kick, processor, generator, insert, automatable = nil, nil, nil, nil, nil, nil
-    collectgarbage()
-    close_session()
-    return
-end
 
--- Saved and loaded again, as a user's project is: the plug-in then starts with its lookahead on.
+-- Saved and closed; the kick part goes onto the kick track; loaded again, as a user's project is.
 Session:save_state("", false, false, false, false, false)
-track, kick, processor, generator, insert, automatable = nil, nil, nil, nil, nil, nil
+track, kick, processor, insert, automatable = nil, nil, nil, nil, nil
 collectgarbage()
 close_session()
+local command = string.format("python3 '%s' '%s' tovrin-kick Kick %d %s", kick_region_script, session_folder,
+                              math.floor(seconds * rate), table.concat(hits, " "))
+assert(os.execute(command), "the kick part could not be put on the kick track")
 assert(load_session(session_folder, "tovrin-kick"), "Ardour could not load the session again")
 track = Session:route_by_name("DC")
 processor = track:nth_plugin(0)
-ARDOUR.LuaAPI.wait_for_process_callback(32, 2)
-print("plugin_latency_samples " .. processor:signal_latency())
+insert = processor:to_insert()
+automatable = insert:to_automatable()
+print("kick_regions " .. Session:route_by_name("Kick"):to_track():playlist():n_regions())
+wait_for_processing()
+print("plugin_latency_after_load " .. processor:signal_latency())
+if live then
+    -- Switched on while the transport waits, as a producer does before pressing play.
+    set({ "look", "Lookahead", 5, 0.5 })
+    wait_for_processing()
+    print("plugin_latency_after_live_change " .. processor:signal_latency())
+end
+-- How far ahead of the timeline Ardour plays what feeds the main input and the sidechain: a latency it
+-- compensates on a path shows here as that path's playback latency.
+local function playback_latency(port)
+    return port:public_latency_range(true).max
+end
+print("main_input_playback_latency " .. playback_latency(track:input():audio(0)))
+print("sidechain_playback_latency " .. playback_latency(insert:sidechain_input():audio(0)))
 
 export_wav(output_name)
 print("exported " .. output_folder .. "/" .. output_name .. ".wav")
-track, kick, processor, generator, insert, automatable = nil, nil, nil, nil, nil, nil
+track, kick, processor, insert, automatable = nil, nil, nil, nil, nil
 collectgarbage()
 close_session()

@@ -130,8 +130,9 @@ report_added_sidechain(track, processor, insert)
 for id, value in pairs({ amp = 0, ampMod = 100, mode = 0, smooth = 0, mix = 100 }) do
     set_property(insert, id, value)
 end
--- Ardour hands property changes to the plug-in in its next process calls; let a few pass.
-ARDOUR.LuaAPI.wait_for_process_callback(8, 2)
+-- Ardour hands property changes to the plug-in in its next process calls; let a few pass (the timeout is
+-- in milliseconds).
+assert(ARDOUR.LuaAPI.wait_for_process_callback(8, 5000), "Ardour processed no audio for 5 s")
 -- Ardour delays the export by the latency it compensates; a non-zero figure explains an offset.
 print("plugin_latency_samples " .. processor:signal_latency())
 
