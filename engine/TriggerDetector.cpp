@@ -40,8 +40,9 @@ constexpr float backgroundMargin = 1.5f;
 constexpr float hitFraction = 0.03f;     // -30 dB
 constexpr float quietestOnset = 1.0e-4f; // -80 dBFS
 
-// Samples beyond +60 dBFS, infinities and NaNs carry no hit: they count as silence, so a hit right after
-// a stretch of them is still found and every level stays finite.
+// Samples of the mono mix beyond +60 dBFS, infinities and NaNs carry no hit: they count as silence, so a
+// hit right after a stretch of them is still found and every level stays finite. The mix is taken as half
+// of each channel, so that two channels within range never overflow it.
 constexpr float largestSample = 1000.0f;
 
 constexpr float lowestLevelDb = -100.0f;
@@ -161,6 +162,7 @@ void TriggerDetector::reset() noexcept
     std::fill (levelHistory.begin(), levelHistory.end(), 0.0f);
     std::fill (std::begin (pending), std::end (pending), 0.0f);
     pendingCount = 0;
+    gatheredPeaks = Float4{};
     outputBefore[0] = outputBefore[1] = 0.0f;
     meansBefore[0] = meansBefore[1] = 0.0f;
     level = 0.0f;
@@ -216,22 +218,10 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     for (int i = 0; i < numSamples;)
     {
         const auto take = std::min (chunkSize - pendingCount, numSamples - i);
-        auto* gathered = pending + 2 + pendingCount;
-        if (left != nullptr && right != nullptr && take == chunkSize)
-            for (int j = 0; j < chunkSize; j += 4)
-                storeSamples (gathered + j, 0.5f * (sanitised (loadSamples<Float4> (left + i + j)) +
-                                                    sanitised (loadSamples<Float4> (right + i + j))));
-        else if (left != nullptr && right != nullptr)
-            for (int j = 0; j < take; ++j)
-                gathered[j] = 0.5f * (sanitised (left[i + j]) + sanitised (right[i + j]));
-        else if (left != nullptr && take == chunkSize)
-            for (int j = 0; j < chunkSize; j += 4)
-                storeSamples (gathered + j, sanitised (loadSamples<Float4> (left + i + j)));
-        else if (left != nullptr)
-            for (int j = 0; j < take; ++j)
-                gathered[j] = sanitised (left[i + j]);
+        if (take == chunkSize)
+            gatherChunk (left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr);
         else
-            std::fill (gathered, gathered + take, 0.0f);
+            gatherPart (left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr, take);
 
         i += take;
         pendingCount += take;
@@ -242,6 +232,46 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
 
     reportedLevelDb = juce::Decibels::gainToDecibels (std::max (level, lowestLevel), lowestLevelDb);
     return found;
+}
+
+// Most of the detector's cost is in touching every sample, so a whole chunk is taken in one pass: the mono
+// mix goes into the chunk being gathered and into the history at once, and its peak (the full band's
+// level) is kept on the way.
+void TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
+{
+    auto* gathered = pending + 2;
+    // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
+    auto* history = inputHistory.data() + (position & inputMask);
+    auto peaks = gatheredPeaks;
+    for (int j = 0; j < chunkSize; j += float4Lanes)
+    {
+        Float4 mono{};
+        if (left != nullptr && right != nullptr)
+            mono = 0.5f * loadSamples<Float4> (left + j) + 0.5f * loadSamples<Float4> (right + j);
+        else if (left != nullptr)
+            mono = loadSamples<Float4> (left + j);
+        mono = sanitised (mono);
+        storeSamples (gathered + j, mono);
+        storeSamples (history + j, mono);
+        peaks = largerOf (peaks, magnitude (mono));
+    }
+    gatheredPeaks = peaks;
+}
+
+void TriggerDetector::gatherPart (const float* left, const float* right, int take) noexcept
+{
+    auto* gathered = pending + 2 + pendingCount;
+    auto peak = gatheredPeaks[0];
+    for (int j = 0; j < take; ++j)
+    {
+        const auto mono = sanitised (left != nullptr && right != nullptr ? 0.5f * left[j] + 0.5f * right[j]
+                                     : left != nullptr                   ? left[j]
+                                                                         : 0.0f);
+        gathered[j] = mono;
+        inputHistory[(size_t)((position + j) & inputMask)] = mono;
+        peak = std::max (peak, magnitude (mono));
+    }
+    gatheredPeaks[0] = peak;
 }
 
 // The band filter over groups of blockOutputs inputs, each group after the two inputs before it (x[0] and
@@ -290,15 +320,10 @@ void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, i
 {
     const auto* input = pending + 2;
 
-    // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
-    const auto chunkStart = position - chunkSize;
-    std::copy (input, input + chunkSize, inputHistory.data() + (chunkStart & inputMask));
-
-    Float4 peaks{};
-    if (currentBand == ParameterIds::fullBand)
-        for (int group = 0; group < chunkSize; group += 4)
-            peaks = largerOf (peaks, magnitude (loadSamples<Float4> (input + group)));
-    else if (currentBand == ParameterIds::lowBand)
+    // The full band's level is the chunk's own peak, kept while it was gathered.
+    auto peaks = gatheredPeaks;
+    gatheredPeaks = Float4{};
+    if (currentBand == ParameterIds::lowBand)
     {
         // Below 150 Hz a quarter of the rate is plenty: the mean of each four samples (whose response is
         // nil at a quarter and at half the rate, where anything would fold down into the band) through the
@@ -313,7 +338,7 @@ void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, i
         meansBefore[0] = means[blockInputs - 2];
         meansBefore[1] = means[blockInputs - 1];
     }
-    else
+    else if (currentBand == ParameterIds::highBand)
         peaks = filterPeaks (bands[ParameterIds::highBand], pending, chunkSize / blockOutputs);
     const auto peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 
@@ -369,15 +394,19 @@ std::int64_t TriggerDetector::findOnset (std::int64_t end) noexcept
     const auto windowStart = std::max<std::int64_t> (0, end - longestLookBack() - backgroundSamples - 1);
     const auto& filter = searchFilters[currentBand];
     float state1 = 0.0f, state2 = 0.0f;
-    for (auto k = std::max<std::int64_t> (0, windowStart - warmUpSamples); k < end; ++k)
-    {
-        const auto x = inputHistory[(size_t)(k & inputMask)];
-        const auto y = filter.b0 * x + state1;
-        state1 = filter.b1 * x - filter.a1 * y + state2;
-        state2 = filter.b2 * x - filter.a2 * y;
-        if (k >= windowStart)
-            searchSignal[(size_t)(k - windowStart)] = y;
-    }
+    if (currentBand == ParameterIds::fullBand) // the search signal is the input itself
+        for (auto k = windowStart; k < end; ++k)
+            searchSignal[(size_t)(k - windowStart)] = inputHistory[(size_t)(k & inputMask)];
+    else
+        for (auto k = std::max<std::int64_t> (0, windowStart - warmUpSamples); k < end; ++k)
+        {
+            const auto x = inputHistory[(size_t)(k & inputMask)];
+            const auto y = filter.b0 * x + state1;
+            state1 = filter.b1 * x - filter.a1 * y + state2;
+            state2 = filter.b2 * x - filter.a2 * y;
+            if (k >= windowStart)
+                searchSignal[(size_t)(k - windowStart)] = y;
+        }
 
     // The search reads the signal's change from one sample to the next: a bass or the slow tail of an
     // earlier hit changes little per sample even where it is loud, while a hit's attack changes it at once,

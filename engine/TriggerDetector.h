@@ -68,6 +68,8 @@ private:
 
     static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass);
     static BlockBiquad blockFormOf (const Biquad& biquad);
+    void gatherChunk (const float* left, const float* right) noexcept;
+    void gatherPart (const float* left, const float* right, int take) noexcept;
     Float4 filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept;
     void processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets, int& found,
                        std::int64_t callStart) noexcept;
@@ -85,6 +87,7 @@ private:
     // The chunk being gathered: the mono input, after the two inputs before it.
     float pending[chunkSize + 2] = {};
     int pendingCount = 0;
+    Float4 gatheredPeaks{};     // the peak of the chunk's samples so far, lane by lane
     float outputBefore[2] = {}; // the band filter's last two outputs
     float meansBefore[2] = {};  // the low band's last two four-sample means
 

@@ -3,6 +3,7 @@
 #include "PeerSubjects.h"
 #include "TovrinSubjects.h"
 #include "bench/CostTarget.h"
+#include "engine/ParameterIds.h"
 #include "host/HostedPlugin.h"
 #include "support/OwnHome.h"
 
@@ -40,13 +41,38 @@ struct Entry
     std::function<bool (HostedSubject&, juce::String& error, bool& missing)> setUp;
 };
 
-constexpr auto gainName = "bench_gain", worstCaseName = "tovrin_worst_case",
-               triggeredName = "tovrin_worst_case_triggered", initName = "tovrin_init",
+constexpr auto gainName = "bench_gain", worstCaseName = "tovrin_worst_case", initName = "tovrin_init",
                mdaName = "mda_rezfilter", tapName = "tap_tremolo";
+
+// The worst case with audio triggering on, in each band, with the default 5 ms lookahead and with none.
+struct Triggered
+{
+    const char* benchmarkName;
+    const char* displayName;
+    const char* targetDescription;
+    int band;
+    float lookaheadMs;
+};
+constexpr Triggered triggeredCases[] = {
+    {"tovrin_worst_case_triggered", "Tovrin 2 worst case, triggering (full band, 5 ms lookahead)",
+     "worst case, triggering full/5 ms <= 1.05 x off", ParameterIds::fullBand, 5.0f},
+    {"tovrin_worst_case_triggered_low", "Tovrin 2 worst case, triggering (low band, 5 ms lookahead)",
+     "worst case, triggering low/5 ms <= 1.05 x off", ParameterIds::lowBand, 5.0f},
+    {"tovrin_worst_case_triggered_high", "Tovrin 2 worst case, triggering (high band, 5 ms lookahead)",
+     "worst case, triggering high/5 ms <= 1.05 x off", ParameterIds::highBand, 5.0f},
+    {"tovrin_worst_case_triggered_no_lookahead", "Tovrin 2 worst case, triggering (full band, no lookahead)",
+     "worst case, triggering full/0 ms <= 1.05 x off", ParameterIds::fullBand, 0.0f},
+    {"tovrin_worst_case_triggered_low_no_lookahead",
+     "Tovrin 2 worst case, triggering (low band, no lookahead)",
+     "worst case, triggering low/0 ms <= 1.05 x off", ParameterIds::lowBand, 0.0f},
+    {"tovrin_worst_case_triggered_high_no_lookahead",
+     "Tovrin 2 worst case, triggering (high band, no lookahead)",
+     "worst case, triggering high/0 ms <= 1.05 x off", ParameterIds::highBand, 0.0f},
+};
 
 std::vector<Entry> entries (PeerHost& peers)
 {
-    return {
+    std::vector<Entry> all{
         {gainName, "trivial gain (VST3)",
          [&peers] (HostedSubject& subject, juce::String& error, bool& missing)
          { return peers.setUpBenchGain (subject, error, missing); }},
@@ -54,9 +80,6 @@ std::vector<Entry> entries (PeerHost& peers)
         {worstCaseName, "Tovrin 2 worst case (VST3)",
          [] (HostedSubject& subject, juce::String& error, bool&)
          { return setUpTovrinWorstCase (subject, error); }},
-        {triggeredName, "Tovrin 2 worst case, audio triggering and lookahead on (VST3)",
-         [] (HostedSubject& subject, juce::String& error, bool&)
-         { return setUpTovrinWorstCaseTriggered (subject, error); }},
         {initName, "Tovrin 2 \"Init\" (VST3)",
          [] (HostedSubject& subject, juce::String& error, bool&)
          { return setUpTovrinInit (subject, error); }},
@@ -67,13 +90,26 @@ std::vector<Entry> entries (PeerHost& peers)
          [&peers] (HostedSubject& subject, juce::String& error, bool& missing)
          { return peers.setUpTapTremolo (subject, error, missing); }},
     };
+    for (const auto& triggered : triggeredCases)
+        all.push_back ({triggered.benchmarkName, triggered.displayName,
+                        [&triggered] (HostedSubject& subject, juce::String& error, bool&) {
+                            return setUpTovrinWorstCaseTriggered (subject, error, triggered.band,
+                                                                  triggered.lookaheadMs);
+                        }});
+    return all;
 }
 
-constexpr CostTarget targets[] = {
-    {"Tovrin 2 worst case <= MDA RezFilter", worstCaseName, mdaName, 1.0},
-    {"Tovrin 2 worst case, triggering on <= 1.05 x triggering off", triggeredName, worstCaseName, 1.05},
-    {"Tovrin 2 \"Init\" <= 2 x TAP Tremolo", initName, tapName, 2.0},
-};
+std::vector<CostTarget> targets()
+{
+    std::vector<CostTarget> all{
+        {"Tovrin 2 worst case <= MDA RezFilter", worstCaseName, mdaName, 1.0},
+        {"Tovrin 2 \"Init\" <= 2 x TAP Tremolo", initName, tapName, 2.0},
+    };
+    // Audio triggering on adds at most 5 % to the worst case, in every band, with a lookahead or none.
+    for (const auto& triggered : triggeredCases)
+        all.push_back ({triggered.targetDescription, triggered.benchmarkName, worstCaseName, 1.05});
+    return all;
+}
 
 struct Lineup
 {
@@ -158,7 +194,7 @@ void printSetUp (const Lineup& lineup, double inputLevel)
         juce::SystemStats::getJUCEVersion().fromFirstOccurrenceOf ("v", false, false).toRawUTF8(), sampleRate,
         blockSize, tempo, inputLevel);
     for (const auto& subject : lineup.subjects)
-        std::printf ("  %-55s %s\n", subject->displayName.c_str(), subject->notes.c_str());
+        std::printf ("  %-62s %s\n", subject->displayName.c_str(), subject->notes.c_str());
     for (const auto& [name, why] : lineup.absent)
         std::printf ("  %s\n", why.c_str());
     std::printf ("\n");
@@ -178,7 +214,7 @@ void printSummary (const Lineup& lineup, const std::map<std::string, double>& ns
     for (const auto& subject : lineup.subjects)
         if (const auto* ns = figure (subject->benchmarkName))
         {
-            std::printf ("  %-55s %8.2f ns/frame", subject->displayName.c_str(), *ns);
+            std::printf ("  %-62s %8.2f ns/frame", subject->displayName.c_str(), *ns);
             if (gain != nullptr)
                 std::printf ("  %7.2f x trivial gain", *ns / *gain);
             std::printf ("  real-time factor %9.1f\n", 1.0e9 / (*ns * sampleRate));
@@ -187,7 +223,7 @@ void printSummary (const Lineup& lineup, const std::map<std::string, double>& ns
         std::printf ("  %s\n", why.c_str());
 
     std::printf ("\nTargets:\n");
-    for (const auto& target : targets)
+    for (const auto& target : targets())
     {
         const auto* measured = figure (target.measured);
         const auto* base = figure (target.base);
@@ -199,7 +235,7 @@ void printSummary (const Lineup& lineup, const std::map<std::string, double>& ns
             continue;
         }
         const auto ratio = *measured / *base;
-        std::printf ("  %-45s %6.3f (limit %.1f)  %s\n", target.description, ratio, target.limit,
+        std::printf ("  %-45s %6.3f (limit %.2f)  %s\n", target.description, ratio, target.limit,
                      ratio <= target.limit ? "met" : "NOT met");
     }
 }

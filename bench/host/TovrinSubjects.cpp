@@ -197,17 +197,19 @@ bool setUpTovrinWorstCase (HostedSubject& subject, juce::String& error)
     return true;
 }
 
-bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error)
+bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error, int band, float lookaheadMs)
 {
     if (!setUpTovrinWorstCase (subject, error))
         return false;
 
-    // The main input, since this host feeds no sidechain; a 5 ms lookahead, the middle of its range.
+    // The main input, since this host feeds no sidechain.
     const float audio = ParameterIds::triggerFromAudio, input = ParameterIds::triggerOnInput;
-    const float lookaheadMs = 5.0f, longestLookaheadMs = 10.0f;
+    const auto bandValue = (float)band;
+    const float longestLookaheadMs = 10.0f, lastBand = ParameterIds::highBand;
     const std::vector<Setting> settings{
         {"Trigger", audio / 2.0f, ParameterIds::trigger, audio},
         {"Trigger Input", input, ParameterIds::triggerInput, input},
+        {"Trigger Band", bandValue / lastBand, ParameterIds::triggerBand, bandValue},
         {"Lookahead", lookaheadMs / longestLookaheadMs, ParameterIds::lookahead, lookaheadMs},
     };
     auto& plugin = *subject.instances().front();
@@ -222,7 +224,10 @@ bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error)
     if (!saved || !TovrinState::holds (*saved, expected, error))
         return false;
 
-    subject.notes += "; audio triggering on the main input (the noise), threshold -24 dB, 5 ms lookahead";
+    const char* bandNames[] = {"full", "low", "high"};
+    subject.notes += "; audio triggering on the main input (the noise), " +
+                     std::string (bandNames[juce::jlimit (0, 2, band)]) + " band, threshold -24 dB, " +
+                     juce::String (lookaheadMs, 0).toStdString() + " ms lookahead";
     return true;
 }
 

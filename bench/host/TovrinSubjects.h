@@ -11,8 +11,9 @@ namespace HostBench
 // in `error`, when the plug-in cannot be loaded or does not hold these settings afterwards.
 bool setUpTovrinWorstCase (HostedSubject& subject, juce::String& error);
 
-// The worst case with audio triggering on the main input and a 5 ms lookahead.
-bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error);
+// The worst case with audio triggering on the main input, in the given band (ParameterIds::TriggerBand)
+// and with the given lookahead.
+bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error, int band, float lookaheadMs);
 
 // The factory preset "Init": filter off, the gain moved by the envelope.
 bool setUpTovrinInit (HostedSubject& subject, juce::String& error);
