@@ -68,12 +68,25 @@ HalvexAudioProcessor::HalvexAudioProcessor()
     presetManager = std::make_unique<VarkelPresets> (parameters, getParameters(), factoryMenu, "Tovrin 2",
                                                      ".tvrn2preset", programNames.size());
 
+    // A VST3 host reads every value from the state as it sets the instance up, while a value changed later
+    // outside the message thread reaches it only with a block after that, carrying the value as it was
+    // then: "Init" applied at the first prepare would overwrite in the host a value the host set meanwhile.
+    // Applied now, before any host listens, it reaches the host with the state. An LV2 host learns values
+    // only from what the plug-in reports; its wrapper reports the current values, and only once it is set
+    // up, which prepares the instance at once. There, as in the unwrapped builds, "Init" waits for the
+    // first prepare.
+    if (wrapperType == wrapperType_VST3)
+    {
+        presetManager->loadPreset ("Init", false);
+        firstLoad = false;
+    }
+
     for (auto* parameter : getParameters())
         parameter->addListener (&editWatch);
 
 #if TOVRIN_VALIDATION_START
     // Only in the validation build (see CMakeLists.txt): "look=5,trig=1" sets those parameters in their
-    // own units, which also keeps the instance from taking "Init" at its first prepare.
+    // own units, which also keeps an instance that has no "Init" yet from taking it at its first prepare.
     for (const auto& setting : juce::StringArray::fromTokens (
              juce::SystemStats::getEnvironmentVariable ("TOVRIN_VALIDATION_START", {}), ",", {}))
         if (auto* parameter =
@@ -146,8 +159,8 @@ void HalvexAudioProcessor::undoEdit (bool redo)
 
 void HalvexAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // A fresh instance starts from "Init"; a restored project, or an instance edited before this first
-    // prepare, keeps its parameters.
+    // A fresh instance starts from "Init" (a VST3 one has it already); a restored project, or an instance
+    // edited before this first prepare, keeps its parameters.
     if (firstLoad.exchange (false))
         presetManager->loadPreset ("Init", false);
 

@@ -128,7 +128,8 @@ public:
     juce::Uuid midiId;
     std::atomic<int> gridX{16}, gridY{16};
     // True while the instance is fresh: nothing but an untouched default state that the first prepare
-    // replaces with the factory preset "Init". The first edit ends it (see EditWatch).
+    // replaces with the factory preset "Init". The first edit ends it (see EditWatch), and so does "Init"
+    // applied as a VST3 instance is made (see the constructor).
     std::atomic<bool> firstLoad{true};
     juce::StringArray programNames;
     juce::CriticalSection stateLock;

@@ -366,12 +366,45 @@ TEST_P (HostedPresetsAndEnvelopeTest, FreshInstanceStartsFromTheInitPreset)
     EXPECT_NEAR (valueOf (*instance, " Curve 1 Y 1"), 0.0f, 1e-6);
 }
 
+// A host that sets a parameter as soon as it has prepared a new instance (automation at the start, a script,
+// the user's first edit), with its transport stopped or playing: the value stays, in the host's view and in
+// the saved state, and the rest is still "Init".
+TEST_P (HostedPresetsAndEnvelopeTest, ValueSetRightAfterTheFirstPrepareIsKept)
+{
+    for (const bool playing : {false, true})
+    {
+        SCOPED_TRACE (playing ? "playing" : "stopped");
+        playHead.playing = playing;
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance);
+        ASSERT_TRUE (HostedPlugin::setParameter (*instance, "Graph Smoothing", 0.0f));
+        for (int block = 0; block < 4; ++block)
+            settle (*instance);
+
+        EXPECT_NEAR (valueOf (*instance, "Graph Smoothing"), 0.0f, 1e-6);
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto restored = load();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), (int)state.getSize());
+        HostedPlugin::letHostCatchUp();
+        prepare (*restored);
+        settle (*restored);
+        rereadParameters (*restored);
+        EXPECT_NEAR (valueOf (*restored, "Graph Smoothing"), 0.0f, 1e-6);
+        EXPECT_NEAR (valueOf (*restored, "Amp Mod"), 1.0f, 1e-6); // Init's +100 %
+    }
+}
+
 TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASaveAndRestore)
 {
     // Edited and saved while the host's audio was not running yet, then restored into a new instance and
     // prepared: the edits stay. A preset chosen from the host's program list is an edit in both formats;
     // a parameter the host writes is one in VST3 (an LV2 host hands port values over only while audio
-    // runs, so before the first prepare the plug-in has not seen them yet).
+    // runs, so before the first prepare the plug-in has not seen them yet). A VST3 instance holds "Init"
+    // from the start, so the parameter is written over "Init".
     struct Case
     {
         const char* what;
@@ -401,7 +434,7 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
         cases.push_back ({"parameter written",
                           [] (juce::AudioPluginInstance& instance)
                           { return HostedPlugin::setParameter (instance, "Mix", 0.49f); },
-                          0.49f, 1.0f, 1.0f / 3.0f});
+                          0.49f, 0.0f, 0.0f});
 
     for (const auto& c : cases)
     {

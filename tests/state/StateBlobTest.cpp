@@ -454,3 +454,82 @@ TEST_F (UserFoldersTest, TextThatIsNotUtf8IsReadAsWindows1252)
         EXPECT_FLOAT_EQ (plainValue (processor, "cut"), 500.0f);
     }
 }
+
+namespace
+{
+// Counts what the processor tells its host, the way a format wrapper listens.
+struct HostReports : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    int changes = 0;
+};
+
+std::unique_ptr<HalvexAudioProcessor> makeAsVst3()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<HalvexAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+} // namespace
+
+// A VST3 host hears late of changes made outside the message thread, with the values they had then; a
+// fresh instance therefore holds "Init" from the start, and its first prepare reports nothing that could
+// overwrite what the host set meanwhile.
+TEST_F (UserFoldersTest, Vst3InstanceHoldsInitFromTheStartAndItsFirstPrepareReportsNothing)
+{
+    auto processor = makeAsVst3();
+    EXPECT_FLOAT_EQ (plainValue (*processor, "amp"), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "smooth"), 5.0f);
+    EXPECT_EQ (processor->presetManager->getPresetName(), "Init");
+    const auto initValues = allValues (*processor);
+
+    HostReports reports;
+    processor->addListener (&reports);
+    setPlainValue (*processor, "smooth", 0.0f); // the host's value, set before the prepare reports anything
+    const int hostsOwnChanges = reports.changes;
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (reports.changes, hostsOwnChanges);
+    EXPECT_FLOAT_EQ (plainValue (*processor, "smooth"), 0.0f);
+    processor->removeListener (&reports);
+
+    // Its state holds Init's values, which a restore brings back whole, in any build.
+    auto untouched = makeAsVst3();
+    juce::MemoryBlock blob;
+    untouched->getStateInformation (blob);
+    HalvexAudioProcessor restored;
+    restore (restored, blob);
+    restored.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (allValues (restored), initValues);
+    EXPECT_EQ (restored.presetManager->getPresetName(), "Init");
+
+    // A state an earlier build saved before the first prepare (every parameter, FirstLoad = 1): untouched,
+    // it still gets "Init" at the first prepare; with an edit, it keeps its values.
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE (edited ? "edited" : "untouched");
+        juce::MemoryBlock earlier;
+        {
+            HalvexAudioProcessor saved;
+            if (edited)
+                setPlainValue (saved, "mix", 49.0f);
+            saved.getStateInformation (earlier);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (earlier.getData(), (int)earlier.getSize());
+            ASSERT_NE (xml, nullptr);
+            xml->setAttribute ("FirstLoad", 1);
+            juce::AudioProcessor::copyXmlToBinary (*xml, earlier);
+        }
+
+        auto vst3 = makeAsVst3();
+        HalvexAudioProcessor plain;
+        for (auto* processorToRestore : {vst3.get(), &plain})
+        {
+            restore (*processorToRestore, earlier);
+            processorToRestore->prepareToPlay (48000.0, 256);
+        }
+        EXPECT_EQ (allValues (*vst3), allValues (plain));
+        EXPECT_FLOAT_EQ (plainValue (*vst3, "amp"), edited ? 100.0f : 0.0f);
+        EXPECT_FLOAT_EQ (plainValue (*vst3, "mix"), edited ? 49.0f : 100.0f);
+    }
+}
