@@ -165,6 +165,22 @@ bool load (HostedSubject& subject, juce::String& error)
     settle (subject);
     return true;
 }
+
+// Writes the settings through the host, lets them reach the engine, and checks that the state the plug-in
+// saves holds them.
+bool applyAndCheck (HostedSubject& subject, const std::vector<Setting>& settings, juce::String& error)
+{
+    auto& plugin = *subject.instances().front();
+    if (!write (plugin, settings, error))
+        return false;
+    settle (subject);
+
+    std::vector<TovrinState::Expected> expected;
+    for (const auto& setting : settings)
+        expected.push_back ({setting.id, setting.plain});
+    const auto saved = TovrinState::read (plugin, error);
+    return saved && TovrinState::holds (*saved, expected, error);
+}
 } // namespace
 
 bool setUpTovrinWorstCase (HostedSubject& subject, juce::String& error)
@@ -176,17 +192,10 @@ bool setUpTovrinWorstCase (HostedSubject& subject, juce::String& error)
     const auto points = zigZagPoints();
     settings.insert (settings.end(), points.begin(), points.end());
 
-    auto& plugin = *subject.instances().front();
-    if (!write (plugin, settings, error))
+    if (!applyAndCheck (subject, settings, error))
         return false;
-    settle (subject);
 
-    std::vector<TovrinState::Expected> expected;
-    for (const auto& setting : settings)
-        expected.push_back ({setting.id, setting.plain});
-    const auto saved = TovrinState::read (plugin, error);
-    if (!saved || !TovrinState::holds (*saved, expected, error))
-        return false;
+    auto& plugin = *subject.instances().front();
 
     const auto* sync = HostedPlugin::findParameter (plugin, "Sync");
     subject.notes += "; " + juce::String (ParameterIds::numPoints).toStdString() +
@@ -212,16 +221,7 @@ bool setUpTovrinWorstCaseTriggered (HostedSubject& subject, juce::String& error,
         {"Trigger Band", bandValue / lastBand, ParameterIds::triggerBand, bandValue},
         {"Lookahead", lookaheadMs / longestLookaheadMs, ParameterIds::lookahead, lookaheadMs},
     };
-    auto& plugin = *subject.instances().front();
-    if (!write (plugin, settings, error))
-        return false;
-    settle (subject);
-
-    std::vector<TovrinState::Expected> expected;
-    for (const auto& setting : settings)
-        expected.push_back ({setting.id, setting.plain});
-    const auto saved = TovrinState::read (plugin, error);
-    if (!saved || !TovrinState::holds (*saved, expected, error))
+    if (!applyAndCheck (subject, settings, error))
         return false;
 
     const char* bandNames[] = {"full", "low", "high"};
