@@ -127,6 +127,21 @@ protected:
         HostedPlugin::letHostCatchUp();
     }
 
+    // A new instance given a saved state, prepared and played for a block as a host does when it opens a
+    // project, with the host's view of its parameters brought up to date. Null when it cannot be loaded.
+    std::unique_ptr<juce::AudioPluginInstance> restoreInANewInstance (const juce::MemoryBlock& state)
+    {
+        auto restored = load();
+        if (restored == nullptr)
+            return nullptr;
+        restored->setStateInformation (state.getData(), (int)state.getSize());
+        HostedPlugin::letHostCatchUp();
+        prepare (*restored);
+        settle (*restored);
+        rereadParameters (*restored);
+        return restored;
+    }
+
     static float valueOf (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         auto* parameter = HostedPlugin::findParameter (instance, name);
@@ -386,13 +401,8 @@ TEST_P (HostedPresetsAndEnvelopeTest, ValueSetRightAfterTheFirstPrepareIsKept)
 
         juce::MemoryBlock state;
         instance->getStateInformation (state);
-        auto restored = load();
+        auto restored = restoreInANewInstance (state);
         ASSERT_NE (restored, nullptr);
-        restored->setStateInformation (state.getData(), (int)state.getSize());
-        HostedPlugin::letHostCatchUp();
-        prepare (*restored);
-        settle (*restored);
-        rereadParameters (*restored);
         EXPECT_NEAR (valueOf (*restored, "Graph Smoothing"), 0.0f, 1e-6);
         EXPECT_NEAR (valueOf (*restored, "Amp Mod"), 1.0f, 1e-6); // Init's +100 %
     }
@@ -453,13 +463,8 @@ TEST_P (HostedPresetsAndEnvelopeTest, EditsMadeBeforeTheFirstPrepareSurviveASave
             instance->getStateInformation (state);
         }
 
-        auto restored = load();
+        auto restored = restoreInANewInstance (state);
         ASSERT_NE (restored, nullptr);
-        restored->setStateInformation (state.getData(), (int)state.getSize());
-        HostedPlugin::letHostCatchUp();
-        prepare (*restored);
-        settle (*restored);
-        rereadParameters (*restored);
 
         EXPECT_NEAR (valueOf (*restored, "Mix"), c.mix, 1e-6);
         EXPECT_NEAR (valueOf (*restored, "Amp"), c.amp, 1e-6);
