@@ -29,19 +29,9 @@ local rate = 48000
 local plugin_uri = "http://varkelaudio.com/plugins/tovrin2"
 
 local float_preset = "5c1e0f59-2a3b-4c7e-9a3d-7b2f4e1d8c61"
-local function write_float_preset()
-    local folder = ARDOUR.LuaAPI.build_filename(ARDOUR.user_config_directory(-1), "export")
-    os.execute("mkdir -p '" .. folder .. "'")
-    local file = assert(io.open(folder .. "/tovrin-kick.preset", "w"))
-    file:write('<?xml version="1.0" encoding="UTF-8"?>\n'
-        .. '<ExportPreset id="' .. float_preset .. '" name="Tovrin kick float">\n'
-        .. '  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>\n'
-        .. '  <ExportFilename><Folder relative="0" path="' .. output_folder .. '"/></ExportFilename>\n'
-        .. '</ExportPreset>\n')
-    file:close()
-end
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export-preset.lua")
 
-write_float_preset()
+write_float_preset(float_preset, "tovrin-kick.preset", "Tovrin kick float", output_folder)
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 backend:set_device_name("DC -6dBFS (+.5)")
 backend:set_sample_rate(rate)

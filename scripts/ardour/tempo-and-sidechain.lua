@@ -20,20 +20,8 @@ local output_name = "tovrin2-" .. bpm .. (with_midi and "-midi" or "")
 local rate = 48000
 assert(session_folder and output_folder and bpm and seconds, "usage: SESSION_FOLDER OUTPUT_FOLDER BPM SECONDS")
 
--- The stock WAV preset is 16 bit with shaped dither, whose noise would blur the envelope's corners, so
--- the export uses a preset of our own that points at Ardour's stock 32-bit float format.
 local float_preset = "5c1e0f59-2a3b-4c7e-9a3d-7b2f4e1d8c60"
-local function write_float_preset()
-    local folder = ARDOUR.LuaAPI.build_filename(ARDOUR.user_config_directory(-1), "export")
-    os.execute("mkdir -p '" .. folder .. "'")
-    local file = assert(io.open(folder .. "/tovrin-check.preset", "w"))
-    file:write('<?xml version="1.0" encoding="UTF-8"?>\n'
-        .. '<ExportPreset id="' .. float_preset .. '" name="Tovrin check float">\n'
-        .. '  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>\n'
-        .. '  <ExportFilename><Folder relative="0" path="' .. output_folder .. '"/></ExportFilename>\n'
-        .. '</ExportPreset>\n')
-    file:close()
-end
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export-preset.lua")
 
 -- The Dummy backend can generate its capture signal; "DC -6dBFS (+.5)" is a constant 0.5, which the track
 -- monitors, so the track's output is 0.5 x the plug-in's gain at every sample.
@@ -115,7 +103,7 @@ local function report_added_sidechain(track, processor, insert)
     track:remove_sidechain(processor)
 end
 
-write_float_preset()
+write_float_preset(float_preset, "tovrin-check.preset", "Tovrin check float", output_folder)
 start_session()
 set_tempo()
 local track = new_dc_track()
