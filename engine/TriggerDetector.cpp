@@ -41,8 +41,8 @@ constexpr float hitFraction = 0.03f;     // -30 dB
 constexpr float quietestOnset = 1.0e-4f; // -80 dBFS
 
 // Samples of the mono mix beyond +60 dBFS, infinities and NaNs carry no hit: they count as silence, so a
-// hit right after a stretch of them is still found and every level stays finite. The mix is taken as half
-// of each channel, so that two channels within range never overflow it.
+// hit right after a stretch of them is still found and every level stays finite. The mix is half the sum
+// of the channels: where the sum overflows, the channels are far beyond this and count as silence anyway.
 constexpr float largestSample = 1000.0f;
 
 constexpr float lowestLevelDb = -100.0f;
@@ -72,11 +72,6 @@ std::int64_t ringMaskFor (int length)
 float sanitised (float sample) noexcept
 {
     return std::abs (sample) <= largestSample ? sample : 0.0f;
-}
-
-Float4 sanitised (Float4 samples) noexcept
-{
-    return magnitude (samples) <= largestSample ? samples : Float4{};
 }
 
 Float4 largerOf (Float4 a, Float4 b) noexcept
@@ -173,6 +168,7 @@ void TriggerDetector::reset() noexcept
     lastOnset = std::numeric_limits<std::int64_t>::min() / 2;
     currentBand = -1;
     reportedLevelDb = lowestLevelDb;
+    thresholdDbInUse = std::numeric_limits<float>::quiet_NaN(); // matches no threshold
 }
 
 int TriggerDetector::longestLookBack() const noexcept
@@ -205,7 +201,13 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     const auto thresholdDb = std::isfinite (settings.thresholdDb)
                                  ? juce::jlimit (-100.0f, 20.0f, settings.thresholdDb)
                                  : Settings{}.thresholdDb;
-    const auto threshold = juce::Decibels::decibelsToGain (thresholdDb, -1000.0f);
+    // The threshold comes as a parameter that rarely moves: its gain is worked out again only when it does.
+    if (thresholdDb != thresholdDbInUse)
+    {
+        thresholdDbInUse = thresholdDb;
+        thresholdGain = juce::Decibels::decibelsToGain (thresholdDb, -1000.0f);
+    }
+    const auto threshold = thresholdGain;
     const auto holdMs =
         std::isfinite (settings.holdMs) ? juce::jlimit (0.0f, 60000.0f, settings.holdMs) : Settings{}.holdMs;
     const auto holdSamples = std::max<std::int64_t> (1, (std::int64_t) (holdMs * rate / 1000.0));
@@ -247,13 +249,15 @@ void TriggerDetector::gatherChunk (const float* left, const float* right) noexce
     {
         Float4 mono{};
         if (left != nullptr && right != nullptr)
-            mono = 0.5f * loadSamples<Float4> (left + j) + 0.5f * loadSamples<Float4> (right + j);
+            mono = 0.5f * (loadSamples<Float4> (left + j) + loadSamples<Float4> (right + j));
         else if (left != nullptr)
             mono = loadSamples<Float4> (left + j);
-        mono = sanitised (mono);
+        const auto size = magnitude (mono);
+        const auto inRange = size <= largestSample;
+        mono = inRange ? mono : Float4{};
         storeSamples (gathered + j, mono);
         storeSamples (history + j, mono);
-        peaks = largerOf (peaks, magnitude (mono));
+        peaks = largerOf (peaks, inRange ? size : Float4{});
     }
     gatheredPeaks = peaks;
 }
@@ -264,7 +268,7 @@ void TriggerDetector::gatherPart (const float* left, const float* right, int tak
     auto peak = gatheredPeaks[0];
     for (int j = 0; j < take; ++j)
     {
-        const auto mono = sanitised (left != nullptr && right != nullptr ? 0.5f * left[j] + 0.5f * right[j]
+        const auto mono = sanitised (left != nullptr && right != nullptr ? 0.5f * (left[j] + right[j])
                                      : left != nullptr                   ? left[j]
                                                                          : 0.0f);
         gathered[j] = mono;

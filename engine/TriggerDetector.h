@@ -108,4 +108,5 @@ private:
     std::int64_t chunkNumber = 0;
     std::int64_t lastOnset = 0; // the last onset reported, by position
     float reportedLevelDb = -100.0f;
+    float thresholdDbInUse = 0.0f, thresholdGain = 1.0f; // the last threshold given, and its gain
 };
