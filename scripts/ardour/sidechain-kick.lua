@@ -29,7 +29,7 @@ local rate = 48000
 local plugin_uri = "http://varkelaudio.com/plugins/tovrin2"
 
 local float_preset = "5c1e0f59-2a3b-4c7e-9a3d-7b2f4e1d8c61"
-dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export-preset.lua")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export.lua")
 
 write_float_preset(float_preset, "tovrin-kick.preset", "Tovrin kick float", output_folder)
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
@@ -42,15 +42,6 @@ local function new_track(name)
                                    ARDOUR.TrackMode.Normal, false):front()
 end
 
-local function export_wav(name)
-    local export = Session:simple_export()
-    export:set_name(name)
-    export:set_folder(output_folder)
-    export:set_range(0, math.floor(seconds * rate))
-    assert(export:set_preset(float_preset), "Ardour did not load the export preset")
-    assert(export:check_outputs(), "the master bus has no outputs to export")
-    assert(export:run_export(), "the export failed")
-end
 
 -- The LV2 takes a property change as a message in its next run, so the changes reach it only while
 -- Ardour processes; the timeout is in milliseconds.
@@ -153,7 +144,7 @@ end
 print("main_input_playback_latency " .. playback_latency(track:input():audio(0)))
 print("sidechain_playback_latency " .. playback_latency(insert:sidechain_input():audio(0)))
 
-export_wav(output_name)
+export_wav(output_name, output_folder, math.floor(seconds * rate), float_preset)
 print("exported " .. output_folder .. "/" .. output_name .. ".wav")
 track, kick, processor, insert, automatable = nil, nil, nil, nil, nil
 collectgarbage()

@@ -21,7 +21,7 @@ local rate = 48000
 assert(session_folder and output_folder and bpm and seconds, "usage: SESSION_FOLDER OUTPUT_FOLDER BPM SECONDS")
 
 local float_preset = "5c1e0f59-2a3b-4c7e-9a3d-7b2f4e1d8c60"
-dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export-preset.lua")
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "export.lua")
 
 -- The Dummy backend can generate its capture signal; "DC -6dBFS (+.5)" is a constant 0.5, which the track
 -- monitors, so the track's output is 0.5 x the plug-in's gain at every sample.
@@ -127,17 +127,7 @@ print("plugin_latency_samples " .. processor:signal_latency())
 -- Ardour 7.3 corrupts its heap now and then around an export from a script, with or without this plug-in
 -- (it aborts while freeing the export's channel objects). Freeing the export object before the session
 -- closes makes it rarer; the figures are printed first, and check-lv2.sh retries a run that died early.
-local function export_wav()
-    local export = Session:simple_export()
-    export:set_name(output_name)
-    export:set_folder(output_folder)
-    export:set_range(0, math.floor(seconds * rate))
-    assert(export:set_preset(float_preset), "Ardour did not load the export preset")
-    assert(export:check_outputs(), "the master bus has no outputs to export")
-    assert(export:run_export(), "the export failed")
-end
-
-export_wav()
+export_wav(output_name, output_folder, math.floor(seconds * rate), float_preset)
 print("exported " .. output_folder .. "/" .. output_name .. ".wav")
 track, processor, insert = nil, nil, nil
 collectgarbage()
