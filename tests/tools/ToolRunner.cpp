@@ -75,9 +75,11 @@ Channels constantSignal (std::vector<float> values, int numSamples)
     return channels;
 }
 
+// A name of its own for every folder: tests run side by side in processes of their own, and a name merely
+// free when one looked could be taken by another test at the same moment, which then deletes it.
 ScratchFolder::ScratchFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tovrin2-render-test", ""))
+                  .getChildFile ("tovrin2-render-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }
