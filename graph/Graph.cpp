@@ -212,10 +212,11 @@ bool Graph::setPlayPos (float position)
     if (!visualiser.setPlayPos (position) || !visualiser.isVisualiserOn())
         return false;
 
-    // Only the strips around the old and the new playhead change.
+    // Only the outline's pixels within the strips around the old and the new playhead change colour.
     const auto strips = visualiser.getHighlightArea();
-    repaintArea.add (strips);
-    repaintArea.add (lastHighlight);
+    auto swept = strips;
+    swept.add (lastHighlight);
+    repaintArea.add (outlineRows.within (swept, renderScale));
     lastHighlight = strips;
     return true;
 }
