@@ -76,19 +76,23 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
                     const auto alpha = over[i].getAlpha();
                     if (alpha == 0)
                         continue;
+                    // Blended in a copy of its own: written in pieces and read back at once, the pixel
+                    // would stall every load on the stores before it.
                     auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
-                    if (recolourOnly)
-                        *pixel = *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride);
+                    auto blended =
+                        recolourOnly ? *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride)
+                                     : *pixel;
                     if (inHighlight[(size_t)i])
                     {
                         auto coloured = columnColours[(size_t)i];
                         coloured.multiplyAlpha (alpha);
-                        pixel->blend (coloured);
+                        blended.blend (coloured);
                     }
                     else
                     {
-                        pixel->blend (over[i]);
+                        blended.blend (over[i]);
                     }
+                    *pixel = blended;
                 }
             }
         }

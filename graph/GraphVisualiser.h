@@ -31,10 +31,11 @@ public:
     // empty and fills with the rows the audio thread hands over from now on.
     // Returns true when something visible changed: new levels, the first build, or the switch itself.
     bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
-    // Where the drawn levels changed at the last updateHistory that said so, as spans of graph x over the
-    // full height (a row from the audio thread renews only the columns played since the one before);
-    // nothing when everything may have: the first levels, the switch, a new size.
-    const std::optional<std::vector<juce::Range<float>>>& getChangedSpans() const { return changedSpans; }
+    // Where the drawn levels changed at the last updateHistory that said so, in graph units: a row from the
+    // audio thread renews only the columns played since the one before, and of those only the rows between
+    // the old and the new levels (above both only the background shows, below both the same fills); nothing
+    // when everything may have: the first levels, the switch, a new size.
+    const std::optional<std::vector<juce::Rectangle<float>>>& getChangedAreas() const { return changedAreas; }
 
     void drawLevels (juce::Graphics& g) const;
     // The same pixels as drawLevels within the span of graph x (the levels are not drawn right beyond it),
@@ -97,7 +98,7 @@ private:
     bool reading = false;
     bool historyBuilt = false;
 
-    std::optional<std::vector<juce::Range<float>>> changedSpans;
+    std::optional<std::vector<juce::Rectangle<float>>> changedAreas;
     std::vector<float> outputBefore, inputBefore;
 
     juce::Path unrounded;

@@ -198,25 +198,64 @@ TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFr
     startScreen();
 
     // Each row renews the columns played since the one before; the cycle wraps round, and the last column
-    // runs on to the right end.
+    // runs on to the right end. Levels that move a little change a few rows only, down to the stroke's
+    // edges; levels anywhere may change every row.
+    enum class Levels
+    {
+        anywhere,
+        flat,
+        movedALittle
+    };
     struct Renewal
     {
         int from, to;
+        Levels levels = Levels::anywhere;
     };
-    const Renewal renewals[] = {{0, 30}, {30, 64}, {64, 100}, {200, 256}, {250, 256}, {0, 12}, {128, 129}};
+    const Renewal renewals[] = {{0, 30},
+                                {30, 64},
+                                {64, 100},
+                                {200, 256},
+                                {250, 256},
+                                {0, 12},
+                                {128, 129},
+                                {90, 200, Levels::flat},
+                                {100, 140, Levels::movedALittle},
+                                {140, 141, Levels::movedALittle},
+                                {160, 190, Levels::movedALittle},
+                                {190, 200}};
     juce::Random random (5);
     for (const auto& renewal : renewals)
     {
         for (auto column = renewal.from; column < renewal.to; ++column)
         {
-            outputRow[(size_t)column] = random.nextFloat();
-            inputRow[(size_t)column] = random.nextFloat();
+            auto& output = outputRow[(size_t)column];
+            auto& input = inputRow[(size_t)column];
+            if (renewal.levels == Levels::flat)
+            {
+                output = 0.5f;
+                input = 0.3f;
+            }
+            else if (renewal.levels == Levels::movedALittle)
+            {
+                output += 0.02f * (random.nextFloat() - 0.5f);
+                input += 0.02f * (random.nextFloat() - 0.5f);
+            }
+            else
+            {
+                output = random.nextFloat();
+                input = random.nextFloat();
+            }
         }
         pushRows();
         graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
         graph->update();
         const auto area = graph->takeRepaintArea();
         EXPECT_FALSE (area.containsRectangle (graph->getLocalBounds())) << renewal.from;
+        if (renewal.levels == Levels::movedALittle)
+        {
+            const auto x = graph->getWidth() * (renewal.from + renewal.to) / 2 / 256;
+            EXPECT_FALSE (area.containsRectangle ({x, 0, 1, graph->getHeight()})) << renewal.from;
+        }
         juce::Graphics g (screen);
         g.reduceClipRegion (area);
         graph->paint (g);
