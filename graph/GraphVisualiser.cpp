@@ -1,6 +1,7 @@
 #include "graph/GraphVisualiser.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -210,9 +211,16 @@ void GraphVisualiser::findChangedSpans (const std::vector<float>& outputWas,
 
 void GraphVisualiser::rebuildLevelPaths()
 {
+    levelPathsStale = true;
+    historyBuilt = true;
+}
+
+void GraphVisualiser::buildLevelPathsIfStale() const
+{
+    if (!std::exchange (levelPathsStale, false))
+        return;
     buildLevelPath (outputHistory, outputWriteIndex, outputFill, outputLine);
     buildLevelPath (inputHistory, inputWriteIndex, inputFill, inputLine);
-    historyBuilt = true;
 }
 
 float GraphVisualiser::drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const
@@ -237,7 +245,7 @@ void GraphVisualiser::addLevelPoints (juce::Path& target, const juce::Array<floa
 }
 
 void GraphVisualiser::buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
-                                      juce::Path& line)
+                                      juce::Path& line) const
 {
     unrounded.clear();
     addLevelPoints (unrounded, history, writeIndex, 0, drawnColumns);
@@ -265,6 +273,7 @@ float GraphVisualiser::getDrawnInputLevel (int column) const
 
 void GraphVisualiser::drawLevels (juce::Graphics& g) const
 {
+    buildLevelPathsIfStale();
     paintLevels (g, inputLine, inputFill, outputLine, outputFill);
 }
 

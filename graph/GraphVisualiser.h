@@ -61,7 +61,11 @@ public:
     // The level drawn at column 0..255 of the cycle, and the output level's outline as drawn.
     float getDrawnOutputLevel (int column) const;
     float getDrawnInputLevel (int column) const;
-    const juce::Path& getOutputLine() const { return outputLine; }
+    const juce::Path& getOutputLine() const
+    {
+        buildLevelPathsIfStale();
+        return outputLine;
+    }
 
     // Four rows of the feed; only the newest row is drawn.
     static constexpr int historyLength = 1024;
@@ -71,9 +75,12 @@ public:
 
 private:
     void rebuildPlayheadGradient();
+    // The whole level paths are wanted only to draw every level at once, after a new size or a switch;
+    // a row that renews a few columns has those drawn on their own. They are built when next wanted.
     void rebuildLevelPaths();
+    void buildLevelPathsIfStale() const;
     void buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
-                         juce::Path& line);
+                         juce::Path& line) const;
     // The level outline through the points of columns first..last (the last column's level runs on to
     // point drawnColumns), before its corners are rounded.
     void addLevelPoints (juce::Path& target, const juce::Array<float>& history, int writeIndex, int first,
@@ -101,6 +108,7 @@ private:
     std::optional<std::vector<juce::Rectangle<float>>> changedAreas;
     std::vector<float> outputBefore, inputBefore;
 
-    juce::Path unrounded;
-    juce::Path outputFill, inputFill, outputLine, inputLine;
+    mutable bool levelPathsStale = false;
+    mutable juce::Path unrounded;
+    mutable juce::Path outputFill, inputFill, outputLine, inputLine;
 };
