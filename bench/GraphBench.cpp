@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -88,6 +89,30 @@ void playingFrame (benchmark::State& state)
         benchmark::DoNotOptimize (frames.frame (true, ++count % framesPerCycle == 0));
 }
 
+// A frame as the window's own benchmark plays it: a cycle of an eighth note at 120 bpm seen at 30 frames a
+// second, so the playhead moves on by 2/15 of the cycle each frame, and a row of levels that renews the 34
+// columns played since the one before arrives every frame.
+void windowPaceFrame (benchmark::State& state)
+{
+    GraphFrames frames;
+    withFullHistory (frames);
+    constexpr float step = 2.0f / 15.0f;
+    constexpr int renewedColumns = 34;
+    std::vector<float> row ((size_t)levelRow, 0.5f);
+    juce::Random noise (3);
+    int column = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < renewedColumns; ++i)
+            row[(size_t)((column + i) % levelRow)] = 0.4f + 0.2f * noise.nextFloat();
+        column = (column + renewedColumns) % levelRow;
+        for (auto* queue : {&frames.processor.outputLevelQueue, &frames.processor.inputLevelQueue})
+            queue->push (row.data(), levelRow);
+        frames.position = std::fmod (frames.position + step - 0.005f, 1.0f);
+        benchmark::DoNotOptimize (frames.frame (true));
+    }
+}
+
 void fullFrame (benchmark::State& state)
 {
     GraphFrames frames;
@@ -159,6 +184,8 @@ void registerCases()
 {
     registerFastestOfThree ("graph frame, N cubic points, playing, 663 x 287", playingFrame,
                             benchmark::kMillisecond, {100, 10});
+    registerFastestOfThree ("graph frame, 100 cubic points, playing at the window benchmark's pace",
+                            windowPaceFrame, benchmark::kMillisecond);
     registerFastestOfThree ("graph frame, 100 cubic points, playing, whole graph repainted", fullFrame,
                             benchmark::kMillisecond);
     registerFastestOfThree ("graph frame, 100 cubic points, playing, with a new cycle of levels",

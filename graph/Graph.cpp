@@ -212,10 +212,11 @@ bool Graph::setPlayPos (float position)
     if (!visualiser.setPlayPos (position) || !visualiser.isVisualiserOn())
         return false;
 
-    // Only the strips around the old and the new playhead change.
+    // Only the outline's pixels within the strips around the old and the new playhead change colour.
     const auto strips = visualiser.getHighlightArea();
-    repaintArea.add (strips);
-    repaintArea.add (lastHighlight);
+    auto swept = strips;
+    swept.add (lastHighlight);
+    repaintArea.add (outlineRows.within (swept, renderScale));
     lastHighlight = strips;
     return true;
 }
@@ -225,23 +226,26 @@ bool Graph::updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool vis
     if (!visualiser.updateHistory (output, input, visualiserOn))
         return false;
 
-    // A new row renews the columns played since the one before: only those strips are drawn again.
-    const auto& spans = visualiser.getChangedSpans();
-    if (!spans.has_value())
+    // A new row renews the columns played since the one before, between their old and new levels: only
+    // there are the levels drawn again.
+    const auto& areas = visualiser.getChangedAreas();
+    if (!areas.has_value())
     {
         layerDirty = true;
         repaintNeeded = true;
         return true;
     }
     const auto pixels = layerBounds();
-    for (const auto& span : *spans)
+    for (const auto& area : *areas)
     {
-        const auto left = juce::jmax (0, (int)std::floor (span.getStart() * renderScale));
-        const auto right = juce::jmin (pixels.getWidth(), (int)std::ceil (span.getEnd() * renderScale));
-        if (right > left)
-            levelStrips.add ({left, 0, right - left, pixels.getHeight()});
+        // A pixel more above and below where a picture at another density is drawn resampled.
+        const auto inPixels =
+            (area * renderScale).getSmallestIntegerContainer().expanded (0, 1).getIntersection (pixels);
+        if (!inPixels.isEmpty())
+            levelStrips.add (inPixels);
+        repaintArea.add (
+            area.getSmallestIntegerContainer().expanded (0, 1).getIntersection (getLocalBounds()));
     }
-    repaintSpans (spans);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "graph/GraphToolbar.h"
 #include "graph/GraphVisualiser.h"
 #include "graph/KeptStroke.h"
+#include "graph/OutlineRows.h"
 #include "graph/PositionReadout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -192,8 +193,13 @@ private:
     void paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> span = std::nullopt) const;
     void composeLayer (juce::Rectangle<int> area);
     void colourHighlight (const juce::RectangleList<int>& strips);
-    // Brings the kept picture of the layer under the outline up to date in the given pixels.
-    void composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted);
+    // Brings the kept picture of the layer under the outline up to date in the given pixels; where neither
+    // the layer nor the outline changed (`recolourOnly`), in the outline's own pixels alone.
+    void composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted,
+                        bool recolourOnly);
+    // The kept picture of layer and outline, where the paint's clip reaches.
+    void drawScreenWithinClip (juce::Graphics& g) const;
+    static constexpr int screenBandWidth = 32;
     juce::Rectangle<int> layerBounds() const;
     juce::Image makeLayer (juce::Image::PixelFormat format) const;
     void showReadout (GraphHandle& handle);
@@ -245,6 +251,7 @@ private:
     juce::RectangleList<int> composedHighlight;
     bool keepsComposedPicture = true;
     KeptStroke outline, handleLinePicture;
+    OutlineRows outlineRows;
     float renderScale = 1.0f;
     bool layerDirty = true;
     // Strips of the levels (in their pixels) that new rows renewed since the last paint.

@@ -78,8 +78,9 @@ void Graph::renderLevels()
 
 void Graph::paintLevels (juce::Graphics& g, std::optional<juce::Range<float>> span) const
 {
-    if (backdrop.isValid())
-        g.drawImageAt (backdrop, 0, 0);
+    // Only where the clip reaches: the framework builds an edge table over all of a picture it draws.
+    if (const auto reach = g.getClipBounds().getIntersection (backdrop.getBounds()); !reach.isEmpty())
+        g.drawImageAt (backdrop.getClippedImage (reach), reach.getX(), reach.getY());
     g.addTransform (juce::AffineTransform::scale (renderScale));
     if (span.has_value())
         visualiser.drawLevelsWithin (g, *span);
@@ -160,6 +161,7 @@ void Graph::paint (juce::Graphics& g)
     auto outlineChanged = outline.update (segments, getLocalBounds(), renderScale, visualiser.getPathColour(),
                                           visualiser.pathStroke());
     const auto& pathMask = outline.getImage();
+    outlineRows.update (pathMask, outlineChanged);
 
     // The drop region stops at the last node position on the right.
     auto drop = dropRectangle;
@@ -177,11 +179,15 @@ void Graph::paint (juce::Graphics& g)
             outlineChanged = screen.getBounds();
         }
         outlineChanged.add (changed);
-        outlineChanged.add (highlighted);
-        outlineChanged.add (composedHighlight);
-        composeScreen (outlineChanged, highlighted);
+        // Where the layer and the outline stayed as they were, only the playhead colours moved, and only in
+        // the rows the outline passes through.
+        auto recoloured = highlighted;
+        recoloured.add (composedHighlight);
+        recoloured.subtract (outlineChanged);
+        composeScreen (outlineChanged, highlighted, false);
+        composeScreen (outlineRows.within (recoloured, 1.0f), highlighted, true);
         composedHighlight = highlighted;
-        g.drawImageAt (screen, 0, 0);
+        drawScreenWithinClip (g);
         return;
     }
     screen = {};
@@ -209,6 +215,20 @@ void Graph::paint (juce::Graphics& g)
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (highlighted);
         g.drawImageTransformed (highlight, toGraph);
+    }
+}
+
+void Graph::drawScreenWithinClip (juce::Graphics& g) const
+{
+    // The framework clips a picture it draws by building an edge table over the whole picture and cutting
+    // the clip's gaps out of it, row by row: for a frame's few narrow strips, most of the cost of the
+    // paint. Drawn in bands, only the bands the clip reaches are built, each over its own height.
+    const auto clip = g.getClipBounds().getIntersection (screen.getBounds());
+    for (auto x = clip.getX(); x < clip.getRight(); x += screenBandWidth)
+    {
+        const auto band = clip.withX (x).withWidth (juce::jmin (screenBandWidth, clip.getRight() - x));
+        if (g.clipRegionIntersects (band))
+            g.drawImageAt (screen.getClippedImage (band), band.getX(), band.getY());
     }
 }
 

@@ -18,11 +18,13 @@ bool isClearRun (const juce::uint8* pixels)
 }
 } // namespace
 
-void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted)
+void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted,
+                           bool recolourOnly)
 {
     // Pixel by pixel what drawing the layer and then the outline over it does (in the playhead colours within
     // the highlighted strips, plain elsewhere), passing over the clear pixels of the outline, which are most
-    // of them and leave the layer as it is.
+    // of them and leave the layer as it is. Recolouring only, the picture already holds the layer there, and
+    // only the outline's pixels are composed again.
     auto mask = outline.getImage();
     const auto bounds =
         screen.getBounds().getIntersection (layer.getBounds()).getIntersection (mask.getBounds());
@@ -54,31 +56,43 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
             auto* target = to.getPixelPointer (r.getX(), y);
-            std::memcpy (target, from.getPixelPointer (r.getX(), y), (size_t)(r.getWidth() * to.pixelStride));
+            const auto* under = from.getPixelPointer (r.getX(), y);
+            if (!recolourOnly)
+                std::memcpy (target, under, (size_t)(r.getWidth() * to.pixelStride));
             const auto* over =
                 reinterpret_cast<const juce::PixelARGB*> (outlinePixels.getPixelPointer (r.getX(), y));
             const auto* bytes = outlinePixels.getPixelPointer (r.getX(), y);
-            for (int i = 0; i < r.getWidth(); ++i)
+            for (int i = 0; i < r.getWidth();)
             {
-                // A clear pixel is all zeros; runs of them are passed over a few at a time.
+                // A clear pixel is all zeros; runs of them are passed over a few at a time, and the pixels
+                // of a run that is not clear looked at one by one.
                 if (i + clearRun <= r.getWidth() && isClearRun (bytes + i * outlinePixels.pixelStride))
                 {
-                    i += clearRun - 1;
+                    i += clearRun;
                     continue;
                 }
-                const auto alpha = over[i].getAlpha();
-                if (alpha == 0)
-                    continue;
-                auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
-                if (inHighlight[(size_t)i])
+                for (const auto end = juce::jmin (r.getWidth(), i + clearRun); i < end; ++i)
                 {
-                    auto coloured = columnColours[(size_t)i];
-                    coloured.multiplyAlpha (alpha);
-                    pixel->blend (coloured);
-                }
-                else
-                {
-                    pixel->blend (over[i]);
+                    const auto alpha = over[i].getAlpha();
+                    if (alpha == 0)
+                        continue;
+                    // Blended in a copy of its own: written in pieces and read back at once, the pixel
+                    // would stall every load on the stores before it.
+                    auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
+                    auto blended =
+                        recolourOnly ? *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride)
+                                     : *pixel;
+                    if (inHighlight[(size_t)i])
+                    {
+                        auto coloured = columnColours[(size_t)i];
+                        coloured.multiplyAlpha (alpha);
+                        blended.blend (coloured);
+                    }
+                    else
+                    {
+                        blended.blend (over[i]);
+                    }
+                    *pixel = blended;
                 }
             }
         }

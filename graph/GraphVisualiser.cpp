@@ -1,6 +1,7 @@
 #include "graph/GraphVisualiser.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -121,7 +122,7 @@ bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input
     // With the visualiser off the queues are left alone; the audio side hands over no rows then.
     if ((ready == 0 && historyBuilt) || !visualiser)
     {
-        changedSpans.reset();
+        changedAreas.reset();
         return switched || startsReading;
     }
 
@@ -143,19 +144,40 @@ bool GraphVisualiser::updateHistory (LockFreeQueue* output, LockFreeQueue* input
     if (onlyNewRows)
         findChangedSpans (outputBefore, inputBefore);
     else
-        changedSpans.reset();
+        changedAreas.reset();
     return true;
 }
 
 void GraphVisualiser::findChangedSpans (const std::vector<float>& outputWas,
                                         const std::vector<float>& inputWas)
 {
-    std::vector<juce::Range<float>> spans;
+    std::vector<juce::Rectangle<float>> areas;
     const auto xOf = [this] (int column)
     {
         auto x = (float)juce::jlimit (0, drawnColumns, column), y = 0.0f;
         levelToGraph.transformPoint (x, y);
         return x;
+    };
+    const auto yOf = [this] (float level)
+    {
+        auto x = 0.0f, y = level;
+        levelToGraph.transformPoint (x, y);
+        return y;
+    };
+    // The levels, old and new, of every column whose corners the renewed ones move, bound the rows that
+    // change; the rounded outline stays within them, its stroke, mitred joints and smoothing reach beyond.
+    const auto rowsOf = [&] (int first, int last)
+    {
+        auto low = 1.0f, high = 0.0f;
+        for (auto c = juce::jmax (0, first); c <= juce::jmin (drawnColumns - 1, last); ++c)
+            for (const auto level : {drawnLevel (outputHistory, outputWriteIndex, c), outputWas[(size_t)c],
+                                     drawnLevel (inputHistory, inputWriteIndex, c), inputWas[(size_t)c]})
+            {
+                low = juce::jmin (low, level);
+                high = juce::jmax (high, level);
+            }
+        const auto reach = 4.0f * levelStrokeThickness * uiScale + 2.0f;
+        return juce::Range<float> (yOf (juce::jmax (low, high)) - reach, yOf (low) + reach);
     };
     for (int column = 0; column < drawnColumns;)
     {
@@ -175,20 +197,30 @@ void GraphVisualiser::findChangedSpans (const std::vector<float>& outputWas,
         // The last column's level runs on to the right end.
         const auto right = end == drawnColumns ? drawnColumns : end + cornerColumns;
         const juce::Range<float> span (xOf (column - cornerColumns) - levelReach, xOf (right) + levelReach);
-        if (!spans.empty() && span.getStart() <= spans.back().getEnd())
-            spans.back() = spans.back().getUnionWith (span);
+        const auto rows = rowsOf (column - cornerColumns - 1, right + 1);
+        const juce::Rectangle<float> area (span.getStart(), rows.getStart(), span.getLength(),
+                                           rows.getLength());
+        if (!areas.empty() && span.getStart() <= areas.back().getRight())
+            areas.back() = areas.back().getUnion (area);
         else
-            spans.push_back (span);
+            areas.push_back (area);
         column = end;
     }
-    changedSpans = std::move (spans);
+    changedAreas = std::move (areas);
 }
 
 void GraphVisualiser::rebuildLevelPaths()
 {
+    levelPathsStale = true;
+    historyBuilt = true;
+}
+
+void GraphVisualiser::buildLevelPathsIfStale() const
+{
+    if (!std::exchange (levelPathsStale, false))
+        return;
     buildLevelPath (outputHistory, outputWriteIndex, outputFill, outputLine);
     buildLevelPath (inputHistory, inputWriteIndex, inputFill, inputLine);
-    historyBuilt = true;
 }
 
 float GraphVisualiser::drawnLevel (const juce::Array<float>& history, int writeIndex, int column) const
@@ -213,7 +245,7 @@ void GraphVisualiser::addLevelPoints (juce::Path& target, const juce::Array<floa
 }
 
 void GraphVisualiser::buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
-                                      juce::Path& line)
+                                      juce::Path& line) const
 {
     unrounded.clear();
     addLevelPoints (unrounded, history, writeIndex, 0, drawnColumns);
@@ -241,6 +273,7 @@ float GraphVisualiser::getDrawnInputLevel (int column) const
 
 void GraphVisualiser::drawLevels (juce::Graphics& g) const
 {
+    buildLevelPathsIfStale();
     paintLevels (g, inputLine, inputFill, outputLine, outputFill);
 }
 

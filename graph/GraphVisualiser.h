@@ -31,10 +31,11 @@ public:
     // empty and fills with the rows the audio thread hands over from now on.
     // Returns true when something visible changed: new levels, the first build, or the switch itself.
     bool updateHistory (LockFreeQueue* output, LockFreeQueue* input, bool visualiser);
-    // Where the drawn levels changed at the last updateHistory that said so, as spans of graph x over the
-    // full height (a row from the audio thread renews only the columns played since the one before);
-    // nothing when everything may have: the first levels, the switch, a new size.
-    const std::optional<std::vector<juce::Range<float>>>& getChangedSpans() const { return changedSpans; }
+    // Where the drawn levels changed at the last updateHistory that said so, in graph units: a row from the
+    // audio thread renews only the columns played since the one before, and of those only the rows between
+    // the old and the new levels (above both only the background shows, below both the same fills); nothing
+    // when everything may have: the first levels, the switch, a new size.
+    const std::optional<std::vector<juce::Rectangle<float>>>& getChangedAreas() const { return changedAreas; }
 
     void drawLevels (juce::Graphics& g) const;
     // The same pixels as drawLevels within the span of graph x (the levels are not drawn right beyond it),
@@ -60,7 +61,11 @@ public:
     // The level drawn at column 0..255 of the cycle, and the output level's outline as drawn.
     float getDrawnOutputLevel (int column) const;
     float getDrawnInputLevel (int column) const;
-    const juce::Path& getOutputLine() const { return outputLine; }
+    const juce::Path& getOutputLine() const
+    {
+        buildLevelPathsIfStale();
+        return outputLine;
+    }
 
     // Four rows of the feed; only the newest row is drawn.
     static constexpr int historyLength = 1024;
@@ -70,9 +75,12 @@ public:
 
 private:
     void rebuildPlayheadGradient();
+    // The whole level paths are wanted only to draw every level at once, after a new size or a switch;
+    // a row that renews a few columns has those drawn on their own. They are built when next wanted.
     void rebuildLevelPaths();
+    void buildLevelPathsIfStale() const;
     void buildLevelPath (const juce::Array<float>& history, int writeIndex, juce::Path& fill,
-                         juce::Path& line);
+                         juce::Path& line) const;
     // The level outline through the points of columns first..last (the last column's level runs on to
     // point drawnColumns), before its corners are rounded.
     void addLevelPoints (juce::Path& target, const juce::Array<float>& history, int writeIndex, int first,
@@ -97,9 +105,10 @@ private:
     bool reading = false;
     bool historyBuilt = false;
 
-    std::optional<std::vector<juce::Range<float>>> changedSpans;
+    std::optional<std::vector<juce::Rectangle<float>>> changedAreas;
     std::vector<float> outputBefore, inputBefore;
 
-    juce::Path unrounded;
-    juce::Path outputFill, inputFill, outputLine, inputLine;
+    mutable bool levelPathsStale = false;
+    mutable juce::Path unrounded;
+    mutable juce::Path outputFill, inputFill, outputLine, inputLine;
 };

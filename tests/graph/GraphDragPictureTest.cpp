@@ -56,13 +56,14 @@ protected:
 
     // One frame as the window runs it: the graph's step, then a paint of what it reports, over what the
     // screen showed before. The handles are components of their own, repainted by the framework.
-    void frame()
+    juce::RectangleList<int> frame()
     {
         graph->update();
         const auto area = graph->takeRepaintArea();
         juce::Graphics g (screen);
         g.reduceClipRegion (area);
         graph->paint (g);
+        return area;
     }
 
     // The graph drawn from scratch by a new graph on the same parameters, every layer drawn over the one
@@ -197,25 +198,64 @@ TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFr
     startScreen();
 
     // Each row renews the columns played since the one before; the cycle wraps round, and the last column
-    // runs on to the right end.
+    // runs on to the right end. Levels that move a little change a few rows only, down to the stroke's
+    // edges; levels anywhere may change every row.
+    enum class Levels
+    {
+        anywhere,
+        flat,
+        movedALittle
+    };
     struct Renewal
     {
         int from, to;
+        Levels levels = Levels::anywhere;
     };
-    const Renewal renewals[] = {{0, 30}, {30, 64}, {64, 100}, {200, 256}, {250, 256}, {0, 12}, {128, 129}};
+    const Renewal renewals[] = {{0, 30},
+                                {30, 64},
+                                {64, 100},
+                                {200, 256},
+                                {250, 256},
+                                {0, 12},
+                                {128, 129},
+                                {90, 200, Levels::flat},
+                                {100, 140, Levels::movedALittle},
+                                {140, 141, Levels::movedALittle},
+                                {160, 190, Levels::movedALittle},
+                                {190, 200}};
     juce::Random random (5);
     for (const auto& renewal : renewals)
     {
         for (auto column = renewal.from; column < renewal.to; ++column)
         {
-            outputRow[(size_t)column] = random.nextFloat();
-            inputRow[(size_t)column] = random.nextFloat();
+            auto& output = outputRow[(size_t)column];
+            auto& input = inputRow[(size_t)column];
+            if (renewal.levels == Levels::flat)
+            {
+                output = 0.5f;
+                input = 0.3f;
+            }
+            else if (renewal.levels == Levels::movedALittle)
+            {
+                output += 0.02f * (random.nextFloat() - 0.5f);
+                input += 0.02f * (random.nextFloat() - 0.5f);
+            }
+            else
+            {
+                output = random.nextFloat();
+                input = random.nextFloat();
+            }
         }
         pushRows();
         graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
         graph->update();
         const auto area = graph->takeRepaintArea();
         EXPECT_FALSE (area.containsRectangle (graph->getLocalBounds())) << renewal.from;
+        if (renewal.levels == Levels::movedALittle)
+        {
+            const auto x = graph->getWidth() * (renewal.from + renewal.to) / 2 / 256;
+            EXPECT_FALSE (area.containsRectangle ({x, 0, 1, graph->getHeight()})) << renewal.from;
+        }
         juce::Graphics g (screen);
         g.reduceClipRegion (area);
         graph->paint (g);
@@ -226,31 +266,68 @@ TEST_F (GraphDragPictureTest, NewRowsOfLevelsRepaintTheColumnsTheyRenewAsDrawnFr
 
 TEST_F (GraphDragPictureTest, PlayingFramesPaintedWhereTheyReportAreThoseDrawnFromScratch)
 {
-    setPoints (zigZag (100, 2));
-    graph->update();
-    startScreen();
-
-    // A playhead moving on by a frame's step at a fast tempo, wrapping round the cycle with its tail and its
-    // lead, a row of levels every other frame, and a stop.
-    const float positions[] = {0.45f, 0.58f, 0.71f, 0.84f, 0.97f, 0.995f,
-                               0.1f,  0.23f, 0.36f, 0.36f, 0.0f,  0.13f};
-    juce::Random random (9);
-    int step = 0;
-    for (const auto position : positions)
+    // A steep envelope, whose outline reaches every row of the playhead's strips, and a gentle one, which
+    // passes through a few of them: only those are repainted.
+    std::vector<PointEditing::Point> gentle;
+    for (int i = 0; i < 12; ++i)
     {
-        playPosition = position;
-        if (++step % 2 == 0)
+        const auto x = (float)i / 12.0f, next = (float)(i + 1) / 12.0f;
+        const auto y = 0.5f + 0.08f * std::sin ((float)i);
+        gentle.push_back ({1.0f, x, y, x + (next - x) / 3.0f, y + 0.03f, x + 2.0f * (next - x) / 3.0f, y, 2});
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<PointEditing::Point> points;
+        bool fewRows;
+    } cases[] = {{"steep", zigZag (100, 2), false}, {"gentle", gentle, true}};
+
+    for (const auto& c : cases)
+    {
+        setPoints (c.points);
+        graph->update();
+        startScreen();
+
+        // A playhead moving on by a frame's step at a fast tempo, wrapping round the cycle with its tail and
+        // its lead, a row of levels every other frame, and a stop.
+        const float positions[] = {0.45f, 0.58f, 0.71f, 0.84f, 0.97f, 0.995f,
+                                   0.1f,  0.23f, 0.36f, 0.36f, 0.0f,  0.13f};
+        juce::Random random (9);
+        int step = 0;
+        for (const auto position : positions)
         {
-            for (auto column = random.nextInt (200), end = column + 40; column < end; ++column)
+            const auto before = graph->getVisualiser().getHighlightArea();
+            playPosition = position;
+            const auto levelsMove = ++step % 2 == 0;
+            if (levelsMove)
             {
-                outputRow[(size_t)column] = random.nextFloat();
-                inputRow[(size_t)column] = random.nextFloat();
+                for (auto column = random.nextInt (200), end = column + 40; column < end; ++column)
+                {
+                    outputRow[(size_t)column] = random.nextFloat();
+                    inputRow[(size_t)column] = random.nextFloat();
+                }
+                pushRows();
             }
-            pushRows();
+            graph->setPlayPos (position);
+            graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
+            const auto area = frame();
+            const auto name = std::string (c.name) + ", frame " + std::to_string (step) + " at " +
+                              std::to_string (position);
+            expectScreenDrawnFromScratch (name);
+
+            if (c.fewRows && !levelsMove)
+            {
+                auto swept = graph->getVisualiser().getHighlightArea();
+                swept.add (before);
+                const auto pixels = [] (const juce::RectangleList<int>& list)
+                {
+                    juce::int64 sum = 0;
+                    for (const auto& r : list)
+                        sum += (juce::int64)r.getWidth() * r.getHeight();
+                    return sum;
+                };
+                EXPECT_LT (pixels (area), pixels (swept) / 2) << name;
+            }
         }
-        graph->setPlayPos (position);
-        graph->updateHistory (&processor->outputLevelQueue, &processor->inputLevelQueue, true);
-        frame();
-        expectScreenDrawnFromScratch ("frame " + std::to_string (step) + " at " + std::to_string (position));
     }
 }
