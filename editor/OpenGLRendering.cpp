@@ -82,6 +82,5 @@ void OpenGLRendering::fallBackToSoftware()
     fellBack = true;
     stopTimer();
     context.detach();
-    component.setBufferedToImage (true);
     component.repaint();
 }

@@ -112,7 +112,9 @@ HalvexAudioProcessorEditor::HalvexAudioProcessorEditor (HalvexAudioProcessor& pr
     setUpTooltips();
     FocusRing::enableWithin (*this);
 
-    setBufferedToImage (true);
+    // Not buffered to an image: the graph repaints 30 times a second while playing, and each repaint of a
+    // child renders that area into the parent's cached image before it reaches the window, so a cache
+    // here would copy every frame once more and save nothing.
     if (audioProcessor.settings != nullptr &&
         audioProcessor.settings->getBoolValue (SettingsStore::openGLKey, false))
         openGL.attach();
