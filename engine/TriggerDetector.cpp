@@ -84,6 +84,34 @@ inline __attribute__ ((always_inline)) V largerOf (V a, V b) noexcept
 {
     return a > b ? a : b;
 }
+
+// Of the run of samples in a and then b: the samples at even positions (every other sample), and those at
+// odd ones, in order, as one vector as wide as each of the two.
+using Mask8 = decltype (Float8{} < Float8{});
+inline __attribute__ ((always_inline)) Float4 evenLanes (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask4{0, 2, 4, 6});
+}
+inline __attribute__ ((always_inline)) Float8 evenLanes (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask8{0, 2, 4, 6, 8, 10, 12, 14});
+}
+inline __attribute__ ((always_inline)) Float4 oddLanes (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask4{1, 3, 5, 7});
+}
+inline __attribute__ ((always_inline)) Float8 oddLanes (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shuffle (a, b, Mask8{1, 3, 5, 7, 9, 11, 13, 15});
+}
+
+// The sum of each pair of consecutive samples in the run a then b: applied twice, the sums of each four,
+// the same sums in the same order at either width.
+template <typename V>
+inline __attribute__ ((always_inline)) V sumsOfPairs (V a, V b) noexcept
+{
+    return evenLanes (a, b) + oddLanes (a, b);
+}
 } // namespace
 
 // A second-order Butterworth low- or high-pass (bilinear transform, prewarped).
@@ -275,7 +303,7 @@ template <typename V>
 V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
 {
     constexpr int lanes = (int)(sizeof (V) / sizeof (float));
-    auto* gathered = pending + 2;
+    auto* gathered = pending;
     // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
     auto* history = inputHistory.data() + (position & inputMask);
     V peaks{};
@@ -298,7 +326,7 @@ V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
 
 void TriggerDetector::gatherPart (const float* left, const float* right, int take) noexcept
 {
-    auto* gathered = pending + 2 + pendingCount;
+    auto* gathered = pending + pendingCount;
     auto peak = gatheredPeak;
     for (int j = 0; j < take; ++j)
     {
@@ -324,12 +352,15 @@ void TriggerDetector::gatherPart (const float* left, const float* right, int tak
 template <typename V>
 float TriggerDetector::bandPeak (V gatheredPeaks) noexcept
 {
-    const auto* input = pending + 2;
+    const auto* input = pending;
     auto peak = std::max (gatheredPeak, largestLane (gatheredPeaks));
     gatheredPeak = 0.0f;
 
-    // The filter's inputs, after the two before them.
-    float x[2 + chunkSize / highBandStep];
+    // The filter's inputs, after the two before them; the inputs start at a multiple of 32 bytes, so that
+    // the vectors stored there need not straddle two cache lines.
+    constexpr int inputsAt = 8;
+    alignas (32) float stored[inputsAt + chunkSize / highBandStep];
+    auto* x = stored + inputsAt - 2;
     x[0] = inputBefore[0];
     x[1] = inputBefore[1];
     const auto keepLastTwo = [&] (int count)
@@ -337,13 +368,17 @@ float TriggerDetector::bandPeak (V gatheredPeaks) noexcept
         inputBefore[0] = x[count];
         inputBefore[1] = x[count + 1];
     };
+    constexpr int lanes = (int)(sizeof (V) / sizeof (float));
     if (currentBand == ParameterIds::lowBand)
     {
         constexpr int count = chunkSize / lowBandStep;
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; j < chunkSize; j += lowBandStep * lanes)
         {
-            const auto* four = input + lowBandStep * j;
-            x[j + 2] = 0.25f * (four[0] + four[1] + four[2] + four[3]);
+            const auto* from = input + j;
+            const auto pairs = sumsOfPairs (loadSamples<V> (from), loadSamples<V> (from + lanes)),
+                       laterPairs =
+                           sumsOfPairs (loadSamples<V> (from + 2 * lanes), loadSamples<V> (from + 3 * lanes));
+            storeSamples (stored + inputsAt + j / lowBandStep, 0.25f * sumsOfPairs (pairs, laterPairs));
         }
         peak = filterPeak<V> (bands[ParameterIds::lowBand], x, count / blockOutputs);
         keepLastTwo (count);
@@ -351,14 +386,13 @@ float TriggerDetector::bandPeak (V gatheredPeaks) noexcept
     else if (currentBand == ParameterIds::highBand)
     {
         constexpr int count = chunkSize / highBandStep;
-        for (int j = 0; j < count; ++j)
-            x[j + 2] = input[highBandStep * j];
+        for (int j = 0; j < chunkSize; j += highBandStep * lanes)
+            storeSamples (stored + inputsAt + j / highBandStep,
+                          evenLanes (loadSamples<V> (input + j), loadSamples<V> (input + j + lanes)));
         peak = filterPeak<V> (bands[ParameterIds::highBand], x, count / blockOutputs);
         keepLastTwo (count);
     }
 
-    pending[0] = pending[chunkSize];
-    pending[1] = pending[chunkSize + 1];
     pendingCount = 0;
     return peak;
 }

@@ -110,8 +110,8 @@ private:
     int warmUpSamples = 1;
     bool widestVectors = true;
 
-    // The chunk being gathered: the mono input, after the two inputs before it.
-    float pending[chunkSize + 2] = {};
+    // The chunk being gathered: the mono input.
+    alignas (32) float pending[chunkSize] = {};
     int pendingCount = 0;
     float gatheredPeak = 0.0f;  // the peak of the chunk's samples so far
     float outputBefore[2] = {}; // the band filter's last two outputs
