@@ -38,7 +38,7 @@ inline float magnitude (float value) noexcept
 
 // What std::abs does to each lane of a vector of any width: the sign bit cleared, not-a-number included.
 template <typename V, typename Integers = decltype (V{} < V{}),
-          std::enable_if_t<(sizeof (V) > sizeof (float)), int> = 0>
+          std::enable_if_t<!std::is_arithmetic_v<V> && sizeof (Integers) == sizeof (V), int> = 0>
 inline __attribute__ ((always_inline)) V magnitude (V value) noexcept
 {
     return (V)((Integers)value & 0x7fffffff);
@@ -48,10 +48,9 @@ inline __attribute__ ((always_inline)) V magnitude (V value) noexcept
 // one step per lane.
 inline __attribute__ ((always_inline)) float largestLane (Float4 value) noexcept
 {
-    const auto pairs = value > __builtin_shuffle (value, Mask4{2, 3, 0, 1})
-                           ? value
-                           : __builtin_shuffle (value, Mask4{2, 3, 0, 1});
-    const auto other = __builtin_shuffle (pairs, Mask4{1, 0, 3, 2});
+    const Float4 swapped = __builtin_shufflevector (value, value, 2, 3, 0, 1);
+    const auto pairs = value > swapped ? value : swapped;
+    const Float4 other = __builtin_shufflevector (pairs, pairs, 1, 0, 3, 2);
     return pairs[0] > other[0] ? pairs[0] : other[0];
 }
 

@@ -87,22 +87,21 @@ inline __attribute__ ((always_inline)) V largerOf (V a, V b) noexcept
 
 // Of the run of samples in a and then b: the samples at even positions (every other sample), and those at
 // odd ones, in order, as one vector as wide as each of the two.
-using Mask8 = decltype (Float8{} < Float8{});
 inline __attribute__ ((always_inline)) Float4 evenLanes (Float4 a, Float4 b) noexcept
 {
-    return __builtin_shuffle (a, b, Mask4{0, 2, 4, 6});
+    return __builtin_shufflevector (a, b, 0, 2, 4, 6);
 }
 inline __attribute__ ((always_inline)) Float8 evenLanes (Float8 a, Float8 b) noexcept
 {
-    return __builtin_shuffle (a, b, Mask8{0, 2, 4, 6, 8, 10, 12, 14});
+    return __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14);
 }
 inline __attribute__ ((always_inline)) Float4 oddLanes (Float4 a, Float4 b) noexcept
 {
-    return __builtin_shuffle (a, b, Mask4{1, 3, 5, 7});
+    return __builtin_shufflevector (a, b, 1, 3, 5, 7);
 }
 inline __attribute__ ((always_inline)) Float8 oddLanes (Float8 a, Float8 b) noexcept
 {
-    return __builtin_shuffle (a, b, Mask8{1, 3, 5, 7, 9, 11, 13, 15});
+    return __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
 // The sum of each pair of consecutive samples in the run a then b: applied twice, the sums of each four,
