@@ -46,9 +46,10 @@ public:
     void useWidestVectors (bool allowed) noexcept { widestVectors = allowed; }
 
 private:
-    // The signal is taken a chunk at a time: the band filter, the history and the peak of the chunk run
-    // over its samples in one pass the compiler vectorises, and the level, the rise and the threshold are
-    // checked once per chunk. A hit is then seen at most a chunk later, well inside the time allowed.
+    // The signal is taken a chunk at a time: the mono mix, the history and the peak of the chunk in one
+    // pass over its samples, then the band filter over the chunk, both in vectors; the level, the rise and
+    // the threshold are checked once per chunk. A hit is then seen at most a chunk later, inside the time
+    // allowed; with twice the chunk, hits are seen too late for their restarts to be placed on time.
     static constexpr int chunkSize = 32;
     static constexpr int numBands = 3;
 
