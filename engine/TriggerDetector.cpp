@@ -1,3 +1,8 @@
+// Float8 values pass only between functions inlined into the one compiled for 256-bit vectors, so the
+// compiler's notice that a call passing one from code compiled otherwise would pass it differently does
+// not apply here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/TriggerDetector.h"
 
 #include "engine/Float4.h"
@@ -74,9 +79,37 @@ float sanitised (float sample) noexcept
     return std::abs (sample) <= largestSample ? sample : 0.0f;
 }
 
-Float4 largerOf (Float4 a, Float4 b) noexcept
+template <typename V>
+inline __attribute__ ((always_inline)) V largerOf (V a, V b) noexcept
 {
     return a > b ? a : b;
+}
+
+// Of the run of samples in a and then b: the samples at even positions (every other sample), and those at
+// odd ones, in order, as one vector as wide as each of the two.
+inline __attribute__ ((always_inline)) Float4 evenLanes (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 2, 4, 6);
+}
+inline __attribute__ ((always_inline)) Float8 evenLanes (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+}
+inline __attribute__ ((always_inline)) Float4 oddLanes (Float4 a, Float4 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+inline __attribute__ ((always_inline)) Float8 oddLanes (Float8 a, Float8 b) noexcept
+{
+    return __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+// The sum of each pair of consecutive samples in the run a then b: applied twice, the sums of each four,
+// the same sums in the same order at either width.
+template <typename V>
+inline __attribute__ ((always_inline)) V sumsOfPairs (V a, V b) noexcept
+{
+    return evenLanes (a, b) + oddLanes (a, b);
 }
 } // namespace
 
@@ -133,8 +166,8 @@ void TriggerDetector::prepare (double sampleRate, int maximumBlockSize)
     levelHoldChunks = (samplesFor (levelHoldMs, rate) + chunkSize - 1) / chunkSize;
     levelRelease = (float)std::exp (-1000.0 * chunkSize / (levelReleaseMs * rate));
 
-    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate / 4.0, false));
-    bands[ParameterIds::highBand] = blockFormOf (butterworth (highBandHz, rate, true));
+    bands[ParameterIds::lowBand] = blockFormOf (butterworth (lowBandHz, rate / lowBandStep, false));
+    bands[ParameterIds::highBand] = blockFormOf (butterworth (highBandHz, rate / highBandStep, true));
 
     warmUpSamples = samplesFor (warmUpMs, rate);
     inputMask = ringMaskFor (longestLookBack() + backgroundSamples + warmUpSamples + chunkSize + 2);
@@ -157,9 +190,9 @@ void TriggerDetector::reset() noexcept
     std::fill (levelHistory.begin(), levelHistory.end(), 0.0f);
     std::fill (std::begin (pending), std::end (pending), 0.0f);
     pendingCount = 0;
-    gatheredPeaks = Float4{};
+    gatheredPeak = 0.0f;
     outputBefore[0] = outputBefore[1] = 0.0f;
-    meansBefore[0] = meansBefore[1] = 0.0f;
+    inputBefore[0] = inputBefore[1] = 0.0f;
     level = 0.0f;
     levelHoldLeft = 0;
     armed = true;
@@ -194,7 +227,7 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
     {
         // A new filter starts from rest: its old outputs would ring through the new weights.
         outputBefore[0] = outputBefore[1] = 0.0f;
-        meansBefore[0] = meansBefore[1] = 0.0f;
+        inputBefore[0] = inputBefore[1] = 0.0f;
         currentBand = band;
     }
 
@@ -214,14 +247,42 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
 
     const auto* left = numChannels > 0 && channels != nullptr ? channels[0] : nullptr;
     const auto* right = numChannels > 1 && channels != nullptr ? channels[1] : nullptr;
+    int found = 0;
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    if (widestVectors && ProcessorFeatures::hasAvx2AndFma)
+        found = processWithEightLanes (left, right, numSamples, threshold, holdSamples, onsets, maxOnsets);
+    else
+#endif
+        found = processWith<Float4> (left, right, numSamples, threshold, holdSamples, onsets, maxOnsets);
+
+    reportedLevelDb = juce::Decibels::gainToDecibels (std::max (level, lowestLevel), lowestLevelDb);
+    return found;
+}
+
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+// The same work eight lanes wide. Where the compiler fuses a multiplication and an addition, the band
+// filter's levels may differ from the four-lane form's in their last bits; the tests bound it.
+int TriggerDetector::processWithEightLanes (const float* left, const float* right, int numSamples,
+                                            float threshold, std::int64_t holdSamples, int* onsets,
+                                            int maxOnsets) noexcept
+{
+    return processWith<Float8> (left, right, numSamples, threshold, holdSamples, onsets, maxOnsets);
+}
+#endif
+
+template <typename V>
+int TriggerDetector::processWith (const float* left, const float* right, int numSamples, float threshold,
+                                  std::int64_t holdSamples, int* onsets, int maxOnsets) noexcept
+{
     const auto callStart = position;
     int found = 0;
-
     for (int i = 0; i < numSamples;)
     {
         const auto take = std::min (chunkSize - pendingCount, numSamples - i);
+        V peaks{};
         if (take == chunkSize)
-            gatherChunk (left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr);
+            peaks =
+                gatherChunk<V> (left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr);
         else
             gatherPart (left != nullptr ? left + i : nullptr, right != nullptr ? right + i : nullptr, take);
 
@@ -229,43 +290,43 @@ int TriggerDetector::process (const float* const* channels, int numChannels, int
         pendingCount += take;
         position += take;
         if (pendingCount == chunkSize)
-            processChunk (threshold, holdSamples, onsets, maxOnsets, found, callStart);
+            processChunk (bandPeak (peaks), threshold, holdSamples, onsets, maxOnsets, found, callStart);
     }
-
-    reportedLevelDb = juce::Decibels::gainToDecibels (std::max (level, lowestLevel), lowestLevelDb);
     return found;
 }
 
 // Most of the detector's cost is in touching every sample, so a whole chunk is taken in one pass: the mono
 // mix goes into the chunk being gathered and into the history at once, and its peak (the full band's
-// level) is kept on the way.
-void TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
+// level) is kept on the way, lane by lane.
+template <typename V>
+V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
 {
-    auto* gathered = pending + 2;
+    constexpr int lanes = (int)(sizeof (V) / sizeof (float));
+    auto* gathered = pending;
     // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
     auto* history = inputHistory.data() + (position & inputMask);
-    auto peaks = gatheredPeaks;
-    for (int j = 0; j < chunkSize; j += float4Lanes)
+    V peaks{};
+    for (int j = 0; j < chunkSize; j += lanes)
     {
-        Float4 mono{};
+        V mono{};
         if (left != nullptr && right != nullptr)
-            mono = 0.5f * (loadSamples<Float4> (left + j) + loadSamples<Float4> (right + j));
+            mono = 0.5f * (loadSamples<V> (left + j) + loadSamples<V> (right + j));
         else if (left != nullptr)
-            mono = loadSamples<Float4> (left + j);
+            mono = loadSamples<V> (left + j);
         const auto size = magnitude (mono);
         const auto inRange = size <= largestSample;
-        mono = inRange ? mono : Float4{};
+        mono = inRange ? mono : V{};
         storeSamples (gathered + j, mono);
         storeSamples (history + j, mono);
-        peaks = largerOf (peaks, inRange ? size : Float4{});
+        peaks = largerOf (peaks, inRange ? size : V{});
     }
-    gatheredPeaks = peaks;
+    return peaks;
 }
 
 void TriggerDetector::gatherPart (const float* left, const float* right, int take) noexcept
 {
-    auto* gathered = pending + 2 + pendingCount;
-    auto peak = gatheredPeaks[0];
+    auto* gathered = pending + pendingCount;
+    auto peak = gatheredPeak;
     for (int j = 0; j < take; ++j)
     {
         const auto mono = sanitised (left != nullptr && right != nullptr ? 0.5f * (left[j] + right[j])
@@ -275,81 +336,114 @@ void TriggerDetector::gatherPart (const float* left, const float* right, int tak
         inputHistory[(size_t)((position + j) & inputMask)] = mono;
         peak = std::max (peak, magnitude (mono));
     }
-    gatheredPeaks[0] = peak;
+    gatheredPeak = peak;
+}
+
+// The band's level over the chunk just gathered: the peak of its samples for the full band, of the band
+// filter's outputs for the others. The level needs the band's peak, not a clean signal (each hit's onset
+// is searched afterwards with its own filter at the full rate), so the band filters run on fewer samples:
+// - Below 150 Hz a quarter of the rate is plenty: the mean of each four samples (whose response is nil at
+//   a quarter and at half the rate, where anything would fold down into the band) through the low-pass
+//   worked out at that rate.
+// - The high band takes every other sample through the high-pass worked out at half the rate: content
+//   above a quarter of the rate folds into 2.5 kHz and up at its own amplitude, and what would fold below
+//   2.5 kHz is the inaudible top few kilohertz, which the high-pass rejects. This halves the band's cost.
+template <typename V>
+float TriggerDetector::bandPeak (V gatheredPeaks) noexcept
+{
+    const auto* input = pending;
+    auto peak = std::max (gatheredPeak, largestLane (gatheredPeaks));
+    gatheredPeak = 0.0f;
+
+    // The filter's inputs, after the two before them; the inputs start at a multiple of 32 bytes, so that
+    // the vectors stored there need not straddle two cache lines.
+    constexpr int inputsAt = 8;
+    alignas (32) float stored[inputsAt + chunkSize / highBandStep];
+    auto* x = stored + inputsAt - 2;
+    x[0] = inputBefore[0];
+    x[1] = inputBefore[1];
+    const auto keepLastTwo = [&] (int count)
+    {
+        inputBefore[0] = x[count];
+        inputBefore[1] = x[count + 1];
+    };
+    constexpr int lanes = (int)(sizeof (V) / sizeof (float));
+    if (currentBand == ParameterIds::lowBand)
+    {
+        constexpr int count = chunkSize / lowBandStep;
+        for (int j = 0; j < chunkSize; j += lowBandStep * lanes)
+        {
+            const auto* from = input + j;
+            const auto pairs = sumsOfPairs (loadSamples<V> (from), loadSamples<V> (from + lanes)),
+                       laterPairs =
+                           sumsOfPairs (loadSamples<V> (from + 2 * lanes), loadSamples<V> (from + 3 * lanes));
+            storeSamples (stored + inputsAt + j / lowBandStep, 0.25f * sumsOfPairs (pairs, laterPairs));
+        }
+        peak = filterPeak<V> (bands[ParameterIds::lowBand], x, count / blockOutputs);
+        keepLastTwo (count);
+    }
+    else if (currentBand == ParameterIds::highBand)
+    {
+        constexpr int count = chunkSize / highBandStep;
+        for (int j = 0; j < chunkSize; j += highBandStep * lanes)
+            storeSamples (stored + inputsAt + j / highBandStep,
+                          evenLanes (loadSamples<V> (input + j), loadSamples<V> (input + j + lanes)));
+        peak = filterPeak<V> (bands[ParameterIds::highBand], x, count / blockOutputs);
+        keepLastTwo (count);
+    }
+
+    pendingCount = 0;
+    return peak;
 }
 
 // The band filter over groups of blockOutputs inputs, each group after the two inputs before it (x[0] and
-// x[1] of the first group): the peak of the outputs, lane by lane. The weights and the last outputs stay in
-// locals for the run: written back through `this` on every group they would be read from memory again.
-Float4 TriggerDetector::filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept
+// x[1] of the first group): the peak of the outputs. A group's outputs fill blockOutputs / lanes vectors,
+// and the output in lane i of part p depends on the inputs up to x[2 + lanes * p + i] only. The weights and
+// the last outputs stay in locals for the run: written back through `this` on every group they would be
+// read from memory again.
+template <typename V>
+float TriggerDetector::filterPeak (const BlockBiquad& filter, const float* x, int numGroups) noexcept
 {
-    Float4 early[blockInputs], late[blockInputs];
-    for (int k = 0; k < blockInputs; ++k)
+    constexpr int lanes = (int)(sizeof (V) / sizeof (float));
+    constexpr int parts = blockOutputs / lanes;
+    V fromInput[blockInputs][(std::size_t)parts], fromLast[(std::size_t)parts],
+        fromSecondLast[(std::size_t)parts];
+    for (int p = 0; p < parts; ++p)
     {
-        early[k] = loadSamples<Float4> (filter.fromInput[k]);
-        late[k] = loadSamples<Float4> (filter.fromInput[k] + 4);
+        for (int k = 0; k < blockInputs; ++k)
+            fromInput[k][p] = loadSamples<V> (filter.fromInput[k] + lanes * p);
+        fromLast[p] = loadSamples<V> (filter.fromOutput[0] + lanes * p);
+        fromSecondLast[p] = loadSamples<V> (filter.fromOutput[1] + lanes * p);
     }
-    const Float4 earlyFromLast = loadSamples<Float4> (filter.fromOutput[0]),
-                 lateFromLast = loadSamples<Float4> (filter.fromOutput[0] + 4),
-                 earlyFromSecondLast = loadSamples<Float4> (filter.fromOutput[1]),
-                 lateFromSecondLast = loadSamples<Float4> (filter.fromOutput[1] + 4);
     auto last = outputBefore[0], secondLast = outputBefore[1];
 
-    Float4 peaks{};
+    V peaks{};
     for (int group = 0; group < numGroups; ++group, x += blockOutputs)
     {
-        // The inputs' share first: it does not wait for the group before. The first four outputs depend
-        // on the first six inputs only.
-        auto y0 = early[0] * x[0], y1 = late[0] * x[0];
-        for (int k = 1; k < 6; ++k)
+        // The inputs' share first: it does not wait for the group before.
+        V y[(std::size_t)parts];
+        for (int p = 0; p < parts; ++p)
         {
-            y0 += early[k] * x[k];
-            y1 += late[k] * x[k];
+            y[p] = fromInput[0][p] * x[0];
+            for (int k = 1; k < std::min (blockInputs, 2 + lanes * (p + 1)); ++k)
+                y[p] += fromInput[k][p] * x[k];
         }
-        for (int k = 6; k < blockInputs; ++k)
-            y1 += late[k] * x[k];
-        y0 += earlyFromLast * last + earlyFromSecondLast * secondLast;
-        y1 += lateFromLast * last + lateFromSecondLast * secondLast;
-        last = y1[3];
-        secondLast = y1[2];
-        peaks = largerOf (peaks, largerOf (magnitude (y0), magnitude (y1)));
+        for (int p = 0; p < parts; ++p)
+        {
+            y[p] += fromLast[p] * last + fromSecondLast[p] * secondLast;
+            peaks = largerOf (peaks, magnitude (y[p]));
+        }
+        last = y[parts - 1][lanes - 1];
+        secondLast = y[parts - 1][lanes - 2];
     }
     outputBefore[0] = last;
     outputBefore[1] = secondLast;
-    return peaks;
+    return largestLane (peaks);
 }
 
-void TriggerDetector::processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets,
-                                    int& found, std::int64_t callStart) noexcept
+void TriggerDetector::processChunk (float peak, float threshold, std::int64_t holdSamples, int* onsets,
+                                    int maxOnsets, int& found, std::int64_t callStart) noexcept
 {
-    const auto* input = pending + 2;
-
-    // The full band's level is the chunk's own peak, kept while it was gathered.
-    auto peaks = gatheredPeaks;
-    gatheredPeaks = Float4{};
-    if (currentBand == ParameterIds::lowBand)
-    {
-        // Below 150 Hz a quarter of the rate is plenty: the mean of each four samples (whose response is
-        // nil at a quarter and at half the rate, where anything would fold down into the band) through the
-        // low-pass worked out at that rate: eight means a chunk.
-        float means[blockInputs] = {meansBefore[0], meansBefore[1]};
-        for (int j = 0; j < blockOutputs; ++j)
-        {
-            const auto* four = input + 4 * j;
-            means[j + 2] = 0.25f * (four[0] + four[1] + four[2] + four[3]);
-        }
-        peaks = filterPeaks (bands[ParameterIds::lowBand], means, 1);
-        meansBefore[0] = means[blockInputs - 2];
-        meansBefore[1] = means[blockInputs - 1];
-    }
-    else if (currentBand == ParameterIds::highBand)
-        peaks = filterPeaks (bands[ParameterIds::highBand], pending, chunkSize / blockOutputs);
-    const auto peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-
-    pending[0] = pending[chunkSize];
-    pending[1] = pending[chunkSize + 1];
-    pendingCount = 0;
-
     if (peak >= level)
     {
         level = peak;

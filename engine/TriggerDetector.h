@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Float4.h"
+#include "engine/ProcessorFeatures.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,21 +41,29 @@ public:
     // -100), for a meter to show against the threshold.
     float levelDb() const noexcept;
 
+    // Where the processor has 256-bit vectors and fused multiply-adds, the per-sample work runs eight
+    // lanes wide; otherwise, or once this is set false (the tests compare the two), four lanes wide.
+    void useWidestVectors (bool allowed) noexcept { widestVectors = allowed; }
+
 private:
-    // The signal is taken a chunk at a time: the band filter, the history and the peak of the chunk run
-    // over its samples in one pass the compiler vectorises, and the level, the rise and the threshold are
-    // checked once per chunk. A hit is then seen at most a chunk later, well inside the time allowed.
+    // The signal is taken a chunk at a time: the mono mix, the history and the peak of the chunk in one
+    // pass over its samples, then the band filter over the chunk, both in vectors; the level, the rise and
+    // the threshold are checked once per chunk. A hit is then seen at most a chunk later, inside the time
+    // allowed; with twice the chunk, hits are seen too late for their restarts to be placed on time.
     static constexpr int chunkSize = 32;
     static constexpr int numBands = 3;
 
     // A biquad in direct form I worked out eight samples at a time: each output of a group of eight is a
     // sum of products of the two outputs before the group and of the two inputs before it and its own
     // eight, with weights found once from the recursion. A group then waits for the one before it once,
-    // not once per sample.
+    // not once per sample, and its eight outputs fill one vector of eight lanes or two of four.
     static constexpr int blockOutputs = 8;
     static constexpr int blockInputs = blockOutputs + 2;
-    static_assert (chunkSize % blockOutputs == 0 && chunkSize == 4 * blockOutputs,
-                   "the low band's four-sample means fill one group a chunk");
+    // The band filters run on fewer samples than the chunk has (see bandPeak): the low band on the mean
+    // of each four, the high band on every other sample.
+    static constexpr int lowBandStep = 4, highBandStep = 2;
+    static_assert (chunkSize == lowBandStep * blockOutputs && chunkSize % (highBandStep * blockOutputs) == 0,
+                   "each band's inputs fill whole groups a chunk");
     struct BlockBiquad
     {
         float fromOutput[2][blockOutputs] = {};
@@ -68,11 +77,28 @@ private:
 
     static Biquad butterworth (double cutoffHz, double sampleRate, bool highPass);
     static BlockBiquad blockFormOf (const Biquad& biquad);
-    void gatherChunk (const float* left, const float* right) noexcept;
+    // The work on every sample, for vectors V of four or eight floats; always inlined into the one
+    // function compiled for each width.
+    template <typename V>
+    [[gnu::always_inline]] inline int processWith (const float* left, const float* right, int numSamples,
+                                                   float threshold, std::int64_t holdSamples, int* onsets,
+                                                   int maxOnsets) noexcept;
+#if TOVRIN_CAN_TARGET_AVX2_FMA
+    __attribute__ ((target ("avx2,fma"))) int processWithEightLanes (const float* left, const float* right,
+                                                                     int numSamples, float threshold,
+                                                                     std::int64_t holdSamples, int* onsets,
+                                                                     int maxOnsets) noexcept;
+#endif
+    template <typename V>
+    [[gnu::always_inline]] inline V gatherChunk (const float* left, const float* right) noexcept;
     void gatherPart (const float* left, const float* right, int take) noexcept;
-    Float4 filterPeaks (const BlockBiquad& filter, const float* x, int numGroups) noexcept;
-    void processChunk (float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets, int& found,
-                       std::int64_t callStart) noexcept;
+    template <typename V>
+    [[gnu::always_inline]] inline float bandPeak (V gatheredPeaks) noexcept;
+    template <typename V>
+    [[gnu::always_inline]] inline float filterPeak (const BlockBiquad& filter, const float* x,
+                                                    int numGroups) noexcept;
+    void processChunk (float peak, float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets,
+                       int& found, std::int64_t callStart) noexcept;
     float levelBefore (std::int64_t chunk) const noexcept;
     std::int64_t findOnset (std::int64_t end) noexcept;
 
@@ -83,13 +109,14 @@ private:
     BlockBiquad bands[numBands];
     Biquad searchFilters[numBands];
     int warmUpSamples = 1;
+    bool widestVectors = true;
 
-    // The chunk being gathered: the mono input, after the two inputs before it.
-    float pending[chunkSize + 2] = {};
+    // The chunk being gathered: the mono input.
+    alignas (32) float pending[chunkSize] = {};
     int pendingCount = 0;
-    Float4 gatheredPeaks{};     // the peak of the chunk's samples so far, lane by lane
+    float gatheredPeak = 0.0f;  // the peak of the chunk's samples so far
     float outputBefore[2] = {}; // the band filter's last two outputs
-    float meansBefore[2] = {};  // the low band's last two four-sample means
+    float inputBefore[2] = {};  // and its last two inputs
 
     // The mono input by absolute sample position, long enough for the rise, the background before it and
     // the search filter's warm-up; and the search filter's output over one such stretch.

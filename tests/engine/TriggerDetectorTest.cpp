@@ -1,9 +1,11 @@
 #include "engine/TriggerDetector.h"
 #include "engine/ParameterIds.h"
+#include "engine/ProcessorFeatures.h"
 #include "support/DrumMaterial.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -160,6 +162,55 @@ INSTANTIATE_TEST_SUITE_P (
                      PartCase{"SnaresAndHatsOutOfADrumBusInTheHighBand", 44100.0, &drumBus, noiseAndBass,
                               ParameterIds::highBand, -24.0f, irregularBlocks}),
     [] (const testing::TestParamInfo<PartCase>& param) { return std::string (param.param.name); });
+
+// The eight-lane form (where the processor has it) against the four-lane one, on a drum bus in every band:
+// the same onsets, and after every block the same level, to the bit in the full band (no multiplication
+// there that could be fused with an addition) and within 0.001 dB in the filtered bands.
+TEST (TriggerDetector, EightLanesFindWhatFourLanesFind)
+{
+    REQUIRE_DRUM_KITS();
+    if (!ProcessorFeatures::hasAvx2AndFma)
+        GTEST_SKIP() << "this processor has no eight-lane form";
+
+    const auto part = DrumMaterial::playedPart (44100.0, drumBus, noiseAndBass, 20.0, 5);
+    for (const auto band : {ParameterIds::fullBand, ParameterIds::lowBand, ParameterIds::highBand})
+    {
+        SCOPED_TRACE (testing::Message() << "band " << band);
+        struct Run
+        {
+            std::vector<std::int64_t> onsets;
+            std::vector<float> levelsDb;
+        };
+        const auto runWith = [&] (bool widest)
+        {
+            TriggerDetector detector;
+            detector.prepare (part.sampleRate, 512);
+            detector.useWidestVectors (widest);
+            TriggerDetector::Settings settings;
+            settings.band = band;
+            Run result;
+            int onsets[16];
+            for (int start = 0; start < part.length(); start += 200)
+            {
+                const float* channels[] = {part.left.data() + start, part.right.data() + start};
+                const auto found = detector.process (channels, 2, std::min (200, part.length() - start),
+                                                     settings, onsets, 16);
+                for (int k = 0; k < found; ++k)
+                    result.onsets.push_back (start + onsets[k]);
+                result.levelsDb.push_back (detector.levelDb());
+            }
+            return result;
+        };
+        const auto four = runWith (false), eight = runWith (true);
+
+        EXPECT_GE (four.onsets.size(), 10u); // hits to compare, in every band
+        EXPECT_EQ (eight.onsets, four.onsets);
+        ASSERT_EQ (eight.levelsDb.size(), four.levelsDb.size());
+        const auto tolerance = band == ParameterIds::fullBand ? 0.0f : 0.001f;
+        for (size_t i = 0; i < four.levelsDb.size(); ++i)
+            ASSERT_NEAR (eight.levelsDb[i], four.levelsDb[i], tolerance) << "after block " << i;
+    }
+}
 
 //==============================================================================
 // What must not fire.
