@@ -96,8 +96,13 @@ HalvexAudioProcessor::HalvexAudioProcessor()
 #endif
 
     // Often enough that a host hears of a new lookahead while the user still moves the control.
-    constexpr int lookaheadWatchMs = 50;
-    lookaheadWatch.startTimer (lookaheadWatchMs);
+    otherThreadsWatch.startTimer (VarkelPresets::followOtherThreadsMs);
+}
+
+void HalvexAudioProcessor::OtherThreadsWatch::timerCallback()
+{
+    processor.reportLookahead();
+    processor.presetManager->followOtherThreads();
 }
 
 HalvexAudioProcessor::~HalvexAudioProcessor()
@@ -105,7 +110,7 @@ HalvexAudioProcessor::~HalvexAudioProcessor()
     // On the message thread this takes nothing; elsewhere it waits until the message thread is between
     // messages.
     messageThreadHeld = std::make_unique<juce::MessageManagerLock>();
-    lookaheadWatch.stopTimer();
+    otherThreadsWatch.stopTimer();
 
     for (auto* parameter : getParameters())
         parameter->removeListener (&editWatch);

@@ -158,15 +158,17 @@ private:
     EditWatch editWatch{*this};
     std::atomic<bool> restoringState{false};
 
-    // Follows the lookahead parameter on the message thread, whoever moves it: host automation may move
-    // it on the audio thread, where the host must not be told.
-    struct LookaheadWatch : juce::Timer
+    // The message thread's look, a few times a second, at what other threads changed: host automation may
+    // move a parameter on the audio thread, where neither the host may be told of a new lookahead nor the
+    // preset's name be marked. One timer for both, since every timer of a plug-in wakes two threads of the
+    // host each time it fires, window or not.
+    struct OtherThreadsWatch : juce::Timer
     {
-        explicit LookaheadWatch (HalvexAudioProcessor& owner) : processor (owner) {}
-        void timerCallback() override { processor.reportLookahead(); }
+        explicit OtherThreadsWatch (HalvexAudioProcessor& owner) : processor (owner) {}
+        void timerCallback() override;
         HalvexAudioProcessor& processor;
     };
-    LookaheadWatch lookaheadWatch{*this};
+    OtherThreadsWatch otherThreadsWatch{*this};
 
     // Every parameter at its default: what a fresh instance holds before its first prepare.
     bool holdsOnlyDefaults() const;

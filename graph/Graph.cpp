@@ -41,12 +41,11 @@ Graph::Graph (HalvexAudioProcessor& processorToEdit, juce::AudioProcessorValueTr
     addChildComponent (readout);
 
     setPlayPos (0.0f);
-    startTimer (frameMs);
+    frames.setInterval (frameMs);
 }
 
 Graph::~Graph()
 {
-    stopTimer();
     for (auto& state : points)
         for (juce::Component* handle : {(juce::Component*)&state->node, (juce::Component*)&state->curve1,
                                         (juce::Component*)&state->curve2})
@@ -260,11 +259,15 @@ juce::RectangleList<int> Graph::takeRepaintArea()
 void Graph::wakeFrames()
 {
     editedSinceFrame = true;
-    if (getTimerInterval() != frameMs)
-        startTimer (frameMs);
+    frames.hurry (frameMs);
 }
 
-void Graph::timerCallback()
+void Graph::parentHierarchyChanged()
+{
+    frames.windowChanged();
+}
+
+void Graph::runFrame()
 {
     auto animating = false;
     for (auto& step : frameSteps)
@@ -274,7 +277,7 @@ void Graph::timerCallback()
         repaint (area);
 
     const auto edited = std::exchange (editedSinceFrame, false);
-    auto interval = getTimerInterval();
+    auto interval = frames.getInterval();
     if (edited || animating)
     {
         interval = edited ? frameMs : animationFrameMs;
@@ -284,8 +287,7 @@ void Graph::timerCallback()
     {
         interval = idleFrameMs;
     }
-    if (interval != getTimerInterval())
-        startTimer (interval);
+    frames.setInterval (interval);
 }
 
 void Graph::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/BackgroundPicture.h"
+#include "graph/FramePacer.h"
 #include "graph/GraphState.h"
 #include "graph/GraphToolbar.h"
 #include "graph/GraphVisualiser.h"
@@ -24,17 +25,17 @@ class LockFreeQueue;
 // the graph draws what they hold and writes them when the user edits. Each frame it carries out pending
 // deletions and rebuilds the path, and repaints only what visibly changed.
 //
-// Every frame of the window is dispatched from one place, the graph's frame timer (timerCallback): it runs
-// the frame steps (the window's hand-over of the playhead and levels, and any other animation), then the
-// graph's own step, then repaints what they reported. Its pace follows what moves: frameMs while the user
-// edits, animationFrameMs while only playback or an animation moves, and once nothing has moved for a
-// while, a look every idleFrameMs for a change that nothing announced.
+// Every frame of the window is dispatched from one place, the graph's frames (runFrame, paced by `frames`,
+// on the window's refresh while on screen): it runs the frame steps (the window's hand-over of the playhead
+// and levels, and any other animation), then the graph's own step, then repaints what they reported. Its pace
+// follows what moves: frameMs while the user edits, animationFrameMs while only playback or an animation
+// moves, and once nothing has moved for a while, a look every idleFrameMs for a change that nothing
+// announced.
 class Graph : public juce::Component,
               public juce::ComponentListener,
               public juce::DragAndDropTarget,
               public juce::FileDragAndDropTarget,
-              public HandleDragListener,
-              private juce::Timer
+              public HandleDragListener
 {
 public:
     Graph (HalvexAudioProcessor& processor, juce::AudioProcessorValueTreeState& tree);
@@ -56,7 +57,7 @@ public:
     void addFrameStep (FrameStep step) { frameSteps.push_back (std::move (step)); }
     // Brings the frames back to the editing pace at once, for a change made outside a frame.
     void wakeFrames();
-    int getFrameInterval() const { return getTimerInterval(); }
+    int getFrameInterval() const { return frames.getInterval(); }
 
     // The window's scale (1 at its default size): the handles, the toolbar, the readout and every line the
     // graph draws take their sizes from it. Lays the graph out again when it changes.
@@ -163,8 +164,10 @@ public:
     void handleDragged (GraphHandle& handle) override;
     void handleDragEnded (GraphHandle& handle) override;
 
+    void parentHierarchyChanged() override;
+
 private:
-    void timerCallback() override;
+    void runFrame();
 
     // Part of update: the handles' selected flags follow the selection vectors.
     void syncSelectionFlags();
@@ -270,6 +273,8 @@ private:
     // Whether the user changed something since the last frame; how many frames in a row nothing moved.
     bool editedSinceFrame = true;
     int quietFrames = 0;
+    // Last, so that no frame runs while the members above are taken down.
+    FramePacer frames{*this, [this] { runFrame(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)
 };

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int boxSyncIntervalMs = 100;
 constexpr int unmarkedAfterLoadMs = 200;
 const juce::String deletedName ("*deleted*");
 
@@ -38,15 +37,10 @@ VarkelPresets::VarkelPresets (juce::AudioProcessorValueTreeState& parameterTree,
     presetName = "Init";
     presetName.addListener (this);
     lastLoadTime = juce::Time::currentTimeMillis();
-
-    // Runs from the start, not only once an editor is open: it also hands over the modification marks of
-    // parameter changes made on other threads.
-    startTimer (boxSyncIntervalMs);
 }
 
 VarkelPresets::~VarkelPresets()
 {
-    stopTimer();
     presetName.removeListener (this);
     for (auto* parameter : listenedParameters)
         parameter->removeListener (this);
@@ -73,7 +67,7 @@ void VarkelPresets::parameterValueChanged (int, float)
     const auto now = juce::Time::currentTimeMillis();
 
     // Host automation may call this on the audio thread, which must not lock or touch the name: it only
-    // leaves the time of the change for the message thread (timerCallback) to mark.
+    // leaves the time of the change for the message thread (followOtherThreads) to mark.
     if (juce::MessageManager::existsAndIsCurrentThread())
         markModified (now);
     else
@@ -87,7 +81,7 @@ void VarkelPresets::valueChanged (juce::Value&)
     syncPresetBox();
 }
 
-void VarkelPresets::timerCallback()
+void VarkelPresets::followOtherThreads()
 {
     applyPendingModification();
     syncPresetBox();
@@ -471,7 +465,6 @@ void VarkelPresets::setPresetBox (std::shared_ptr<juce::ComboBox> box)
 
     populatePresets();
     presetBox->setText (getPresetName(), juce::dontSendNotification);
-    startTimer (boxSyncIntervalMs);
 }
 
 void VarkelPresets::setDeleteButton (juce::Button* button)

@@ -18,8 +18,7 @@
 // another thread. The name is guarded by a lock; code outside this class should read and write it
 // through getPresetName and setPresetName rather than through presetName directly.
 class VarkelPresets : public juce::AudioProcessorParameter::Listener,
-                      public juce::Value::Listener,
-                      public juce::Timer
+                      public juce::Value::Listener
 {
 public:
     VarkelPresets (juce::AudioProcessorValueTreeState& parameterTree,
@@ -34,7 +33,11 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     void valueChanged (juce::Value& value) override;
-    void timerCallback() override;
+    // What other threads left for the message thread: the modification mark of a parameter changed there,
+    // and a name set there shown in the box. The owner calls it on the message thread a few times a
+    // second, from the start, not only once an editor is open.
+    void followOtherThreads();
+    static constexpr int followOtherThreadsMs = 100;
 
     // Applies the named preset (a factory preset, or a file at the top of the user preset folder) and
     // makes `name` the current name, even when nothing could be applied.
