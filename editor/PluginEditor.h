@@ -2,11 +2,11 @@
 
 #include "editor/EnvelopeFiles.h"
 #include "editor/GraphTools.h"
+#include "editor/HoverTooltips.h"
 #include "editor/OpenGLRendering.h"
 #include "editor/SettingsMenu.h"
 #include "editor/SharedLookAndFeel.h"
 #include "editor/SliderAutomation.h"
-#include "editor/TooltipPopup.h"
 #include "editor/TriggerButton.h"
 #include "editor/TriggerPanel.h"
 #include "graph/BackgroundPicture.h"
@@ -50,6 +50,7 @@ public:
     SettingsMenu& getSettingsMenu() { return *settingsMenu; }
     EnvelopeFiles& getEnvelopeFiles() { return *envelopeFiles; }
     TriggerButton& getTriggerButton() { return triggerButton; }
+    const HoverTooltips& getTooltips() const { return tooltips; }
     TriggerPanel& getTriggerPanel() { return *triggerPanel; }
     TriggerMark& getTriggerMark() { return triggerMark; }
     bool isDrawnWithOpenGL() const { return openGL.isAttached(); }
@@ -123,7 +124,7 @@ private:
     TriggerMark triggerMark;
 
     // Made after every control, and so gone before them.
-    TooltipPopup tooltipPopup{*this};
+    HoverTooltips tooltips{*this};
 
     // Last, so that the context is detached before any component it draws goes.
     OpenGLRendering openGL;

@@ -210,3 +210,39 @@ TEST_F (EditorOnScreenTest, AnOpenTriggerPanelWithASteadyLevelStopsPainting)
     runMessageLoop (100);
     EXPECT_GT (editor->paints, 0);
 }
+
+TEST_F (EditorOnScreenTest, TheTooltipWindowIsInTheWindowOnlyWhileTheMouseIsOverIt)
+{
+    auto editor = show (false);
+    runMessageLoop (200);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The mouse as the display reports it, moved in the window's own coordinates.
+    const auto moveTo = [peer] (juce::Point<int> place)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, place.toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, 0.0f,
+                                juce::Time::currentTimeMillis());
+        runMessageLoop (100);
+    };
+    const auto away = juce::Point<int> (-50, -50);
+    moveTo (away);
+    EXPECT_EQ (editor->getTooltips().getPopup(), nullptr);
+
+    moveTo (editor->getLocalBounds().getCentre());
+    auto* popup = editor->getTooltips().getPopup();
+    ASSERT_NE (popup, nullptr);
+    // Inside the window, so that a plug-in shows tips without opening windows of its own.
+    EXPECT_EQ (popup->getParentComponent(), editor.get());
+
+    // From control to control it stays.
+    for (auto* control :
+         {(juce::Component*)&editor->getTriggerButton(), (juce::Component*)&editor->getGraph()})
+    {
+        moveTo (editor->getLocalPoint (control, control->getLocalBounds().getCentre()));
+        EXPECT_EQ (editor->getTooltips().getPopup(), popup);
+    }
+
+    moveTo (away);
+    EXPECT_EQ (editor->getTooltips().getPopup(), nullptr);
+}

@@ -97,12 +97,9 @@ TEST_F (EditorTest, TipsNameTheShortcutsAndShowInsideTheWindow)
     EXPECT_TRUE (redo.containsIgnoreCase ("ctrl + Y"));
     EXPECT_TRUE (redo.containsIgnoreCase ("shift + Z"));
 
-    // The tooltip window lives in the editor, so a plug-in shows tips without opening windows of its own.
-    TooltipPopup* popup = nullptr;
-    for (auto* component : editor->getChildren())
-        if (auto* found = dynamic_cast<TooltipPopup*> (component))
-            popup = found;
-    ASSERT_NE (popup, nullptr);
+    // The window's tooltip window (there while the mouse is over the window).
+    TooltipPopup tooltips (*editor);
+    const auto* popup = &tooltips;
 
     // A part of a control without a tip of its own shows the control's: the knob's value box, the text of
     // a mode box.
