@@ -52,12 +52,13 @@ double processCpuSeconds()
 void runMessageLoop (double seconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    // Wakes the loop now and then should nothing else (the window's own frames) do so.
+    // Wakes the loop now and then should nothing else (the window's own frames) do so: seldom, since a
+    // host's loop would not wake at all, and the time measured is read on the clock anyway.
     struct Wake : juce::Timer
     {
         void timerCallback() override {}
     } wake;
-    wake.startTimer (100);
+    wake.startTimer (500);
     while (juce::Time::getMillisecondCounterHiRes() < end)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
