@@ -217,6 +217,12 @@ int main (int argc, char** argv)
     }
     std::printf ("CPU time of the whole process per second of audio, %.0f s per case, window 1000 x 333\n",
                  seconds);
+    // The framework wakes every window at the display's refresh rate, 100 Hz where the display names none.
+    const auto refresh = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->verticalFrequencyHz;
+    if (refresh.has_value() && *refresh > 0.0)
+        std::printf ("The display refreshes at %.2f Hz\n", *refresh);
+    else
+        std::printf ("The display names no refresh rate: windows are woken 100 times a second\n");
     const auto only = argc > 2 ? juce::String (argv[2]).getIntValue() : 0;
     for (int i = 0; i < (int)std::size (cases); ++i)
         if (only == 0 || only == i + 1)
