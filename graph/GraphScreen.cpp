@@ -16,6 +16,18 @@ bool isClearRun (const juce::uint8* pixels)
         any |= word;
     return any == 0;
 }
+
+// The rows of a strip lie a picture's width apart, too far for the processor to guess the next one, and a
+// frame comes long after the last one's pixels left the cache: each row would wait for memory. Asked for a
+// few rows early, they are there when the loop reaches them.
+constexpr int prefetchRows = 4;
+void fetchAhead (const juce::uint8* row, int bytes)
+{
+    constexpr int cacheLine = 64;
+    for (int offset = 0; offset < bytes; offset += cacheLine)
+        __builtin_prefetch (row + offset);
+    __builtin_prefetch (row + bytes - 1);
+}
 } // namespace
 
 void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted,
@@ -36,25 +48,33 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
 
     const auto& gradient = visualiser.getPlayheadGradient();
     const auto start = gradient.point1.x, length = gradient.point2.x - gradient.point1.x;
-    std::vector<juce::PixelARGB> columnColours;
-    std::vector<bool> inHighlight;
 
     auto rectangles = area;
     rectangles.clipTo (bounds);
     for (const auto& r : rectangles)
     {
-        columnColours.resize ((size_t)r.getWidth());
-        inHighlight.resize ((size_t)r.getWidth());
+        composedColours.resize ((size_t)r.getWidth());
+        composedHighlights.resize ((size_t)r.getWidth());
         for (int i = 0; i < r.getWidth(); ++i)
         {
             const auto x = r.getX() + i;
-            inHighlight[(size_t)i] = highlighted.containsPoint (juce::Point<int> (x, r.getY()));
+            composedHighlights[(size_t)i] =
+                highlighted.containsPoint (juce::Point<int> (x, r.getY())) ? 1 : 0;
             const auto position = length > 0.0f ? ((float)x + 0.5f - start) / length : 0.0f;
-            columnColours[(size_t)i] =
+            composedColours[(size_t)i] =
                 gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double)position)).getPixelARGB();
         }
+        const auto fetchRow = [&r, &to, &from, &outlinePixels] (int y)
+        {
+            for (const auto* pixels : {&to, &from, &outlinePixels})
+                fetchAhead (pixels->getPixelPointer (r.getX(), y), r.getWidth() * pixels->pixelStride);
+        };
+        for (int y = r.getY(); y < juce::jmin (r.getBottom(), r.getY() + prefetchRows); ++y)
+            fetchRow (y);
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
+            if (y + prefetchRows < r.getBottom())
+                fetchRow (y + prefetchRows);
             auto* target = to.getPixelPointer (r.getX(), y);
             const auto* under = from.getPixelPointer (r.getX(), y);
             if (!recolourOnly)
@@ -82,9 +102,9 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
                     auto blended =
                         recolourOnly ? *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride)
                                      : *pixel;
-                    if (inHighlight[(size_t)i])
+                    if (composedHighlights[(size_t)i] != 0)
                     {
-                        auto coloured = columnColours[(size_t)i];
+                        auto coloured = composedColours[(size_t)i];
                         coloured.multiplyAlpha (alpha);
                         blended.blend (coloured);
                     }
