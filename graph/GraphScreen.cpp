@@ -97,11 +97,11 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
                     if (alpha == 0)
                         continue;
                     // Blended in a copy of its own: written in pieces and read back at once, the pixel
-                    // would stall every load on the stores before it.
+                    // would stall every load on the stores before it. Read from the layer, not from the
+                    // copy of it just made: a pixel straddling two of the copy's wide stores would stall
+                    // the load too.
                     auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
-                    auto blended =
-                        recolourOnly ? *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride)
-                                     : *pixel;
+                    auto blended = *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride);
                     if (composedHighlights[(size_t)i] != 0)
                     {
                         auto coloured = composedColours[(size_t)i];
