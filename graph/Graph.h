@@ -250,7 +250,7 @@ private:
     juce::Image screen;
     juce::RectangleList<int> composedHighlight;
     // Per column of the rectangle being composed, kept from frame to frame: its playhead colour, and
-    // whether that shows there (bytes, not bits: looked at for every pixel of the outline).
+    // 0xff where that shows there.
     std::vector<juce::PixelARGB> composedColours;
     std::vector<juce::uint8> composedHighlights;
     bool keepsComposedPicture = true;

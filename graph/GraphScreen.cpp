@@ -1,22 +1,11 @@
 #include "graph/Graph.h"
 
+#include "graph/OutlineBlend.h"
+
 #include <cstring>
 
 namespace
 {
-constexpr int clearRun = 8;
-
-// Whether the clearRun ARGB pixels from there on are all clear.
-bool isClearRun (const juce::uint8* pixels)
-{
-    juce::uint64 words[clearRun / 2];
-    std::memcpy (words, pixels, sizeof (words));
-    juce::uint64 any = 0;
-    for (auto word : words)
-        any |= word;
-    return any == 0;
-}
-
 // The rows of a strip lie a picture's width apart, too far for the processor to guess the next one, and a
 // frame comes long after the last one's pixels left the cache: each row would wait for memory. Asked for a
 // few rows early, they are there when the loop reaches them.
@@ -59,7 +48,7 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
         {
             const auto x = r.getX() + i;
             composedHighlights[(size_t)i] =
-                highlighted.containsPoint (juce::Point<int> (x, r.getY())) ? 1 : 0;
+                highlighted.containsPoint (juce::Point<int> (x, r.getY())) ? 0xff : 0;
             const auto position = length > 0.0f ? ((float)x + 0.5f - start) / length : 0.0f;
             composedColours[(size_t)i] =
                 gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double)position)).getPixelARGB();
@@ -79,42 +68,10 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
             const auto* under = from.getPixelPointer (r.getX(), y);
             if (!recolourOnly)
                 std::memcpy (target, under, (size_t)(r.getWidth() * to.pixelStride));
-            const auto* over =
-                reinterpret_cast<const juce::PixelARGB*> (outlinePixels.getPixelPointer (r.getX(), y));
-            const auto* bytes = outlinePixels.getPixelPointer (r.getX(), y);
-            for (int i = 0; i < r.getWidth();)
-            {
-                // A clear pixel is all zeros; runs of them are passed over a few at a time, and the pixels
-                // of a run that is not clear looked at one by one.
-                if (i + clearRun <= r.getWidth() && isClearRun (bytes + i * outlinePixels.pixelStride))
-                {
-                    i += clearRun;
-                    continue;
-                }
-                for (const auto end = juce::jmin (r.getWidth(), i + clearRun); i < end; ++i)
-                {
-                    const auto alpha = over[i].getAlpha();
-                    if (alpha == 0)
-                        continue;
-                    // Blended in a copy of its own: written in pieces and read back at once, the pixel
-                    // would stall every load on the stores before it. Read from the layer, not from the
-                    // copy of it just made: a pixel straddling two of the copy's wide stores would stall
-                    // the load too.
-                    auto* pixel = reinterpret_cast<juce::PixelRGB*> (target + i * to.pixelStride);
-                    auto blended = *reinterpret_cast<const juce::PixelRGB*> (under + i * from.pixelStride);
-                    if (composedHighlights[(size_t)i] != 0)
-                    {
-                        auto coloured = composedColours[(size_t)i];
-                        coloured.multiplyAlpha (alpha);
-                        blended.blend (coloured);
-                    }
-                    else
-                    {
-                        blended.blend (over[i]);
-                    }
-                    *pixel = blended;
-                }
-            }
+            OutlineBlend::blendRow (
+                reinterpret_cast<juce::PixelRGB*> (target), reinterpret_cast<const juce::PixelRGB*> (under),
+                reinterpret_cast<const juce::PixelARGB*> (outlinePixels.getPixelPointer (r.getX(), y)),
+                composedHighlights.data(), composedColours.data(), r.getWidth());
         }
     }
 }
