@@ -4,21 +4,6 @@
 
 #include <cstring>
 
-namespace
-{
-// The rows of a strip lie a picture's width apart, too far for the processor to guess the next one, and a
-// frame comes long after the last one's pixels left the cache: each row would wait for memory. Asked for a
-// few rows early, they are there when the loop reaches them.
-constexpr int prefetchRows = 4;
-void fetchAhead (const juce::uint8* row, int bytes)
-{
-    constexpr int cacheLine = 64;
-    for (int offset = 0; offset < bytes; offset += cacheLine)
-        __builtin_prefetch (row + offset);
-    __builtin_prefetch (row + bytes - 1);
-}
-} // namespace
-
 void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::RectangleList<int>& highlighted,
                            bool recolourOnly)
 {
@@ -53,17 +38,8 @@ void Graph::composeScreen (const juce::RectangleList<int>& area, const juce::Rec
             composedColours[(size_t)i] =
                 gradient.getColourAtPosition (juce::jlimit (0.0, 1.0, (double)position)).getPixelARGB();
         }
-        const auto fetchRow = [&r, &to, &from, &outlinePixels] (int y)
-        {
-            for (const auto* pixels : {&to, &from, &outlinePixels})
-                fetchAhead (pixels->getPixelPointer (r.getX(), y), r.getWidth() * pixels->pixelStride);
-        };
-        for (int y = r.getY(); y < juce::jmin (r.getBottom(), r.getY() + prefetchRows); ++y)
-            fetchRow (y);
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
-            if (y + prefetchRows < r.getBottom())
-                fetchRow (y + prefetchRows);
             auto* target = to.getPixelPointer (r.getX(), y);
             const auto* under = from.getPixelPointer (r.getX(), y);
             if (!recolourOnly)
