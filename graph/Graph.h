@@ -252,6 +252,10 @@ private:
     // with, where the colours must change back once the playhead moves on.
     juce::Image screen;
     juce::RectangleList<int> composedHighlight;
+    // Per column of the rectangle being composed, kept from frame to frame: its playhead colour, and
+    // 0xff where that shows there.
+    std::vector<juce::PixelARGB> composedColours;
+    std::vector<juce::uint8> composedHighlights;
     bool keepsComposedPicture = true;
     KeptStroke outline, handleLinePicture;
     OutlineRows outlineRows;
