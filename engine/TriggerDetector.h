@@ -97,6 +97,8 @@ private:
     template <typename V>
     [[gnu::always_inline]] inline float filterPeak (const BlockBiquad& filter, const float* x,
                                                     int numGroups) noexcept;
+    // The level, the rise and the threshold once a chunk. Inlined into the per-sample loop: as a call, it
+    // cost about 25 ns in a 512-sample block.
     [[gnu::always_inline]] inline void processChunk (float peak, float threshold, std::int64_t holdSamples,
                                                      int* onsets, int maxOnsets, int& found,
                                                      std::int64_t callStart) noexcept;
