@@ -1,3 +1,4 @@
+#include "engine/LookaheadDelay.h"
 #include "engine/ParameterIds.h"
 #include "engine/TriggerDetector.h"
 #include "support/DrumMaterial.h"
@@ -9,7 +10,7 @@
 
 // The trigger detector on recorded drum parts: first how well it places the hits (the onset error of the
 // restarts with 5 ms and with no lookahead, hits missed and extra triggers), then what it costs per
-// stereo frame in each band.
+// stereo frame in each band, and what the lookahead's delay line costs.
 namespace
 {
 using DrumMaterial::Kind;
@@ -108,6 +109,38 @@ void detectorCost (benchmark::State& state)
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (detectorCost)->ArgName ("band")->DenseRange (0, 2);
+
+// The lookahead's delay line on its own, stereo, in the host benchmark's blocks: holding a steady 5 ms, and
+// with none, which leaves the line alone and measures only the copy of the input into the block.
+void lookaheadCost (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512, numChannels = 2;
+    constexpr int longestDelay = 480, fadeSamples = 240;
+    const auto delaySamples = (int)state.range (0);
+    const auto part = DrumMaterial::playedPart (sampleRate, everyKind, noiseAndBass, 1.0, 1);
+    LookaheadDelay delay;
+    delay.prepare (numChannels, longestDelay, fadeSamples);
+    delay.reset (delaySamples);
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    int start = 0;
+    for (auto _ : state)
+    {
+        if (start + blockSize > part.length())
+            start = 0;
+        block.copyFrom (0, 0, part.left.data() + start, blockSize);
+        block.copyFrom (1, 0, part.right.data() + start, blockSize);
+        delay.process (block.getArrayOfWritePointers(), numChannels, blockSize);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+        start += blockSize;
+    }
+    state.counters["ns_per_frame"] =
+        benchmark::Counter ((double)state.iterations() * blockSize * 1.0e-9,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (lookaheadCost)->ArgName ("delay")->Arg (0)->Arg (240);
 } // namespace
 
 int main (int argc, char** argv)

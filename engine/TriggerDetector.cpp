@@ -188,7 +188,6 @@ void TriggerDetector::reset() noexcept
 {
     std::fill (inputHistory.begin(), inputHistory.end(), 0.0f);
     std::fill (levelHistory.begin(), levelHistory.end(), 0.0f);
-    std::fill (std::begin (pending), std::end (pending), 0.0f);
     pendingCount = 0;
     gatheredPeak = 0.0f;
     outputBefore[0] = outputBefore[1] = 0.0f;
@@ -296,13 +295,12 @@ int TriggerDetector::processWith (const float* left, const float* right, int num
 }
 
 // Most of the detector's cost is in touching every sample, so a whole chunk is taken in one pass: the mono
-// mix goes into the chunk being gathered and into the history at once, and its peak (the full band's
+// mix goes into the history, where the band filter reads the chunk back, and its peak (the full band's
 // level) is kept on the way, lane by lane.
 template <typename V>
 V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
 {
     constexpr int lanes = (int)(sizeof (V) / sizeof (float));
-    auto* gathered = pending;
     // Chunks start at multiples of chunkSize, so each lies in one piece of the ring.
     auto* history = inputHistory.data() + (position & inputMask);
     V peaks{};
@@ -316,7 +314,6 @@ V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
         const auto size = magnitude (mono);
         const auto inRange = size <= largestSample;
         mono = inRange ? mono : V{};
-        storeSamples (gathered + j, mono);
         storeSamples (history + j, mono);
         peaks = largerOf (peaks, inRange ? size : V{});
     }
@@ -325,14 +322,12 @@ V TriggerDetector::gatherChunk (const float* left, const float* right) noexcept
 
 void TriggerDetector::gatherPart (const float* left, const float* right, int take) noexcept
 {
-    auto* gathered = pending + pendingCount;
     auto peak = gatheredPeak;
     for (int j = 0; j < take; ++j)
     {
         const auto mono = sanitised (left != nullptr && right != nullptr ? 0.5f * (left[j] + right[j])
                                      : left != nullptr                   ? left[j]
                                                                          : 0.0f);
-        gathered[j] = mono;
         inputHistory[(size_t)((position + j) & inputMask)] = mono;
         peak = std::max (peak, magnitude (mono));
     }
@@ -351,7 +346,8 @@ void TriggerDetector::gatherPart (const float* left, const float* right, int tak
 template <typename V>
 float TriggerDetector::bandPeak (V gatheredPeaks) noexcept
 {
-    const auto* input = pending;
+    // The chunk just gathered, in one piece of the history (see gatherChunk).
+    const auto* input = inputHistory.data() + ((position - chunkSize) & inputMask);
     auto peak = std::max (gatheredPeak, largestLane (gatheredPeaks));
     gatheredPeak = 0.0f;
 

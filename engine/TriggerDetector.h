@@ -97,8 +97,11 @@ private:
     template <typename V>
     [[gnu::always_inline]] inline float filterPeak (const BlockBiquad& filter, const float* x,
                                                     int numGroups) noexcept;
-    void processChunk (float peak, float threshold, std::int64_t holdSamples, int* onsets, int maxOnsets,
-                       int& found, std::int64_t callStart) noexcept;
+    // The level, the rise and the threshold once a chunk. Inlined into the per-sample loop: as a call, it
+    // cost about 25 ns in a 512-sample block.
+    [[gnu::always_inline]] inline void processChunk (float peak, float threshold, std::int64_t holdSamples,
+                                                     int* onsets, int maxOnsets, int& found,
+                                                     std::int64_t callStart) noexcept;
     float levelBefore (std::int64_t chunk) const noexcept;
     std::int64_t findOnset (std::int64_t end) noexcept;
 
@@ -111,8 +114,7 @@ private:
     int warmUpSamples = 1;
     bool widestVectors = true;
 
-    // The chunk being gathered: the mono input.
-    alignas (32) float pending[chunkSize] = {};
+    // How much of the chunk being gathered has come in.
     int pendingCount = 0;
     float gatheredPeak = 0.0f;  // the peak of the chunk's samples so far
     float outputBefore[2] = {}; // the band filter's last two outputs
