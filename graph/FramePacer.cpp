@@ -31,10 +31,8 @@ void FramePacer::setInterval (int milliseconds)
 
 void FramePacer::hurry (int milliseconds)
 {
-    interval = milliseconds;
+    setInterval (milliseconds);
     due = std::min (due, lastFrame + interval);
-    if (!onScreen() && getTimerInterval() != interval)
-        startTimer (interval);
 }
 
 void FramePacer::windowChanged()
