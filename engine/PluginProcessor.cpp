@@ -95,8 +95,10 @@ HalvexAudioProcessor::HalvexAudioProcessor()
                 parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
 #endif
 
-    // Often enough that a host hears of a new lookahead while the user still moves the control.
-    otherThreadsWatch.startTimer (VarkelPresets::followOtherThreadsMs);
+    // Often enough that a host hears of a new lookahead while the user still moves the control, and
+    // before the play pressed right after it has run far: the delay moves only with the report.
+    constexpr int otherThreadsWatchMs = 50;
+    otherThreadsWatch.startTimer (otherThreadsWatchMs);
 }
 
 void HalvexAudioProcessor::OtherThreadsWatch::timerCallback()

@@ -158,7 +158,7 @@ private:
     EditWatch editWatch{*this};
     std::atomic<bool> restoringState{false};
 
-    // The message thread's look, a few times a second, at what other threads changed: host automation may
+    // The message thread's look, twenty times a second, at what other threads changed: host automation may
     // move a parameter on the audio thread, where neither the host may be told of a new lookahead nor the
     // preset's name be marked. One timer for both, since every timer of a plug-in wakes two threads of the
     // host each time it fires, window or not.

@@ -37,7 +37,6 @@ public:
     // and a name set there shown in the box. The owner calls it on the message thread a few times a
     // second, from the start, not only once an editor is open.
     void followOtherThreads();
-    static constexpr int followOtherThreadsMs = 100;
 
     // Applies the named preset (a factory preset, or a file at the top of the user preset folder) and
     // makes `name` the current name, even when nothing could be applied.
